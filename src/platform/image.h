@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vaxo::platform {
+
+// Pixels as red, green, blue, alpha; rows top to bottom without gaps; 4 * width * height bytes.
+struct RgbaImage {
+    std::vector<std::uint8_t> pixels;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "actions/action.h"
+#include "context/app_context.h"
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+namespace vaxo::shell {
+
+inline constexpr std::string_view MAIN = "main";
+inline constexpr std::string_view ORB = "orb";
+
+struct OrbPosition {
+    bool set = false;
+    std::int32_t x = 0; // centre of the outer frame
+    std::int32_t y = 0; // top of the outer frame
+};
+
+// The process-wide state of the program. run_app makes one; tests make their own.
+struct AppState {
+    AppState(platform::Platform& platform_, context::ApplicationContext const& context_)
+        : platform(platform_)
+        , context(context_)
+    {
+    }
+
+    platform::Platform& platform;
+    context::ApplicationContext const& context;
+
+    actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
+
+    std::mutex orb_position_lock; // ORB_POSITION: held only while the record is copied or stored
+    OrbPosition orb_position;
+
+    std::atomic<bool> orb_reload { false }; // ORB_RELOAD
+
+    actions::ActionContext action_context() { return actions::ActionContext { platform, consent }; }
+};
+
+}

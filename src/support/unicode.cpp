@@ -1,0 +1,80 @@
+#include "support/unicode.h"
+
+#include "support/utf8.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <vector>
+
+namespace vaxo {
+
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+bool is_alphanumeric(char32_t c)
+{
+    auto const cp = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || u_isdigit(cp) || u_charType(cp) == U_LETTER_NUMBER
+        || u_charType(cp) == U_OTHER_NUMBER;
+}
+
+std::string trim(std::string_view text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    // Walk forward code point by code point; remember where the last non-blank one ended.
+    std::size_t pos = 0;
+    bool seen_content = false;
+    while (pos < text.size()) {
+        std::size_t const start = pos;
+        auto const cp = next_code_point(text, pos).value_or(REPLACEMENT_CHARACTER);
+        if (is_white_space(cp))
+            continue;
+        if (!seen_content)
+            begin = start;
+        seen_content = true;
+        end = pos;
+    }
+    if (!seen_content)
+        return {};
+    return std::string(text.substr(begin, end - begin));
+}
+
+std::string to_lower(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    std::u16string source;
+    source.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t const cp = next_code_point(text, pos).value_or(REPLACEMENT_CHARACTER);
+        if (cp < 0x10000) {
+            source.push_back(static_cast<char16_t>(cp));
+            continue;
+        }
+        source.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        source.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+    std::vector<UChar> lowered(source.size() * 3 + 16);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = u_strToLower(lowered.data(), static_cast<int32_t>(lowered.size()),
+        reinterpret_cast<UChar const*>(source.data()), static_cast<int32_t>(source.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        lowered.resize(static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        length = u_strToLower(lowered.data(), length, reinterpret_cast<UChar const*>(source.data()),
+            static_cast<int32_t>(source.size()), "", &status);
+    }
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(length));
+    for (int32_t i = 0; i < length;) {
+        UChar32 cp = 0;
+        U16_NEXT(lowered.data(), i, length, cp);
+        append_utf8(out, static_cast<char32_t>(cp));
+    }
+    return out;
+}
+
+}
