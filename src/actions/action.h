@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "support/json.h"
+#include "support/result.h"
 
 #include <atomic>
 #include <filesystem>
@@ -10,23 +11,32 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vaxo::actions {
 
-// The JSON object of a "pc" command: "a" names the action, "id" is echoed in the reply.
+// The JSON value of a "pc" command: "a" names the action, "id" is echoed in the reply. It need not
+// be an object.
 using ActionRequest = Json;
 
-// {"ok":true,"text":...} (a screenshot adds "image") or {"error":...,"ok":false}.
-struct ActionResult {
-    bool ok = false;
-    std::string text; // the ok text, or the error message
-    std::optional<std::string> image;
+// What an action gives: its ok value (a JSON object, usually built by ok_text) or an error text.
+using ActionOutcome = Result<Json>;
 
-    Json to_json() const;
-};
+// {"ok":true,"text":...}
+Json ok_text(std::string text);
 
-ActionResult ok_text(std::string text);
-ActionResult error_text(std::string message);
+// The reply for the page: the ok value as it is, or {"error":...,"ok":false}.
+Json action_result(ActionOutcome const& outcome);
+
+// A string member of the request; the empty text when it is missing, not a string, or the request
+// is not an object.
+std::string request_str(ActionRequest const& request, std::string_view key);
+
+// The first n characters (Unicode scalar values) of a text.
+std::string take_chars(std::string_view text, std::size_t n);
+
+// The text itself when it has at most n characters, else its first n and "… (cut short)".
+std::string cut_text(std::string_view text, std::size_t n);
 
 // The user's permission for PC actions: the process-wide flag, its file and the tray check item.
 struct PcConsent {
@@ -36,10 +46,11 @@ struct PcConsent {
     std::shared_ptr<platform::CheckMenuItem> item; // the tray's "pc" item, once the tray exists
 };
 
-// What an action may reach: the platform and the consent. Made by the application, shared by threads.
+// What an action may reach: the platform, the consent, and the window whose page asked.
 struct ActionContext {
     platform::Platform& platform;
     PcConsent& consent;
+    std::string window = "orb";
 };
 
 }
