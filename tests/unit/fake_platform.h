@@ -31,11 +31,11 @@ public:
 
     class FakeMenuItem : public platform::CheckMenuItem {
     public:
-        FakeMenuItem(std::string id, std::string label, bool checkable, bool checked)
+        FakeMenuItem(std::string id, std::string label_, bool checkable_, bool checked_)
             : m_id(std::move(id))
-            , label(std::move(label))
-            , checkable(checkable)
-            , checked(checked)
+            , label(std::move(label_))
+            , checkable(checkable_)
+            , checked(checked_)
         {
         }
         std::string const& id() const override { return m_id; }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "context/app_context.h"
+#include "fake_platform.h"
+#include "shell/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace vaxo::testing {
+
+inline platform::Url make_url(std::string scheme, std::string host, std::optional<std::uint16_t> port, std::string path,
+    std::string query = {})
+{
+    std::string text = scheme + ":";
+    if (scheme != "about")
+        text += "//" + host + (port ? ":" + std::to_string(*port) : "");
+    text += path + (query.empty() ? "" : "?" + query);
+    return platform::Url { std::move(scheme), std::move(host), port, std::move(path), std::move(query), {}, std::move(text) };
+}
+
+inline platform::Url frontend() { return make_url("https", "vaxo.test", std::nullopt, "/"); }
+inline platform::Url app_page() { return make_url("https", "vaxo.test", std::nullopt, "/app.html", "orb=desktop"); }
+
+inline platform::Monitor monitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, double scale = 1.0)
+{
+    platform::Rect const rect { x, y, width, height };
+    return platform::Monitor { rect, rect, scale };
+}
+
+// A fresh application state on a fake platform, with a temporary application-data folder that is
+// removed afterwards.
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest()
+    {
+        context.config.frontend_url = frontend();
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-shell-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        platform.app_data = folder / "com.vaxobusiness.desktop";
+        platform.current = monitor(0, 0, 1920, 1080);
+    }
+    ~ShellTest() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    void write_file(std::filesystem::path const& path, std::string_view bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string read_file(std::filesystem::path const& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        return content.str();
+    }
+    // Adds an orb window showing `address`, as the set-up step would have left it.
+    void add_orb(platform::Url address = app_page())
+    {
+        platform::WindowSettings settings;
+        settings.label = "orb";
+        settings.width = 40;
+        settings.height = 40;
+        settings.focused = false;
+        (void)platform.create_webview_window(settings);
+        platform.window("orb").url = std::move(address);
+        platform.created.clear();
+    }
+    shell::OrbPosition saved_position()
+    {
+        std::lock_guard lock(state.orb_position_lock);
+        return state.orb_position;
+    }
+
+    std::filesystem::path folder;
+    FakePlatform platform;
+    context::ApplicationContext context;
+    shell::AppState state { platform, context };
+};
+
+}

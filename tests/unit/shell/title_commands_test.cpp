@@ -1,0 +1,197 @@
+#include "shell/title_commands.h"
+
+#include "shell/main_window.h"
+#include "shell_test_support.h"
+
+namespace vaxo::shell {
+
+using testing::make_url;
+
+TEST(TitleCommandParsing, SplitsAtTheFirstTwoColonsAfterThePrefix)
+{
+    struct Case {
+        std::string_view title;
+        std::optional<TitleCommand> expected;
+    };
+    Case const cases[] = {
+        { "vaxo-orb:x:big", TitleCommand { "x", "big", "" } },
+        { "vaxo-orb::big", TitleCommand { "", "big", "" } },
+        { "vaxo-orb:x:big:", TitleCommand { "x", "big", "" } },
+        { "vaxo-orb:x:big:arg", TitleCommand { "x", "big", "arg" } },
+        { R"(vaxo-orb:7:pc:{"a":"open_url","u":"https://a:b@c:1/"})", TitleCommand { "7", "pc", R"({"a":"open_url","u":"https://a:b@c:1/"})" } },
+        { "vaxo-orb:x::", TitleCommand { "x", "", "" } },
+        { "vaxo-orb:::::", TitleCommand { "", "", "::" } },
+        { "vaxo-orb:big", TitleCommand { "big", "", "" } },
+        { "vaxo-orb:", TitleCommand { "", "", "" } },
+        { "vaxo-orb:x: big ", TitleCommand { "x", " big ", "" } },
+        { "VAXO-ORB:x:big", std::nullopt },
+        { "vaxo-orb", std::nullopt },
+        { "vaxo-orb;x:big", std::nullopt },
+        { " vaxo-orb:x:big", std::nullopt },
+        { "", std::nullopt },
+        { "My page", std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(parse_title_command(c.title), c.expected);
+    }
+}
+
+class TitleCommands : public testing::ShellTest {
+protected:
+    TitleCommands()
+    {
+        add_orb();
+        platform.window("orb").size = { 40, 40 };
+        platform.window("orb").position = { 940, 4 };
+    }
+    testing::FakePlatform::Window& orb() { return platform.window("orb"); }
+};
+
+TEST_F(TitleCommands, ResizeShowHideAndDragTheOrb)
+{
+    on_orb_title(state, "vaxo-orb:x:big");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 380, 440 }));
+    EXPECT_EQ(orb().position, (platform::PhysicalPosition { 770, 4 }));
+
+    on_orb_title(state, "vaxo-orb:x:small");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+
+    on_orb_title(state, "vaxo-orb::big:whatever:else");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 380, 440 }));
+
+    on_orb_title(state, "vaxo-orb:x:hide");
+    EXPECT_FALSE(orb().visible);
+
+    on_orb_title(state, "vaxo-orb:x:show");
+    EXPECT_TRUE(orb().visible);
+    EXPECT_FALSE(orb().focused);
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+
+    on_orb_title(state, "vaxo-orb:x:drag");
+    EXPECT_EQ(orb().drags, 1);
+    EXPECT_TRUE(platform.created.empty());
+}
+
+TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
+{
+    std::string const huge = "vaxo-orb:x:" + std::string(1 << 20, ':');
+    std::string const invalid_utf8 = "vaxo-orb:\xFF:big\xC3";
+    for (std::string const title : { "vaxo-orb:big", "vaxo-orb:x:Big", "vaxo-orb:x:BIG", "Vaxo-orb:x:big", "vaxo-orb:",
+             "vaxo-orb:x:", "vaxo-orb:x:bigger", "vaxo-orb:x: big", "vaxo-orb:x:hide ", "", "title", huge.c_str(),
+             invalid_utf8.c_str() }) {
+        SCOPED_TRACE(title.substr(0, 40));
+        on_orb_title(state, title);
+        EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+        EXPECT_EQ(orb().position, (platform::PhysicalPosition { 940, 4 }));
+        EXPECT_TRUE(orb().visible);
+        EXPECT_EQ(orb().drags, 0);
+        EXPECT_TRUE(orb().scripts.empty());
+        EXPECT_TRUE(platform.created.empty());
+    }
+}
+
+TEST_F(TitleCommands, AreObeyedOnlyOnTheAppPage)
+{
+    for (auto const& address : { testing::frontend(), make_url("https", "other.test", std::nullopt, "/app.html"),
+             make_url("http", "vaxo.test", std::nullopt, "/app.html"), make_url("https", "vaxo.test", 8443, "/app.html"),
+             make_url("https", "vaxo.test", std::nullopt, "/APP.html"), make_url("about", "", std::nullopt, "blank") }) {
+        SCOPED_TRACE(address.text);
+        orb().url = address;
+        on_orb_title(state, "vaxo-orb:x:big");
+        on_orb_title(state, "vaxo-orb:x:main");
+        EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+        EXPECT_TRUE(platform.created.empty());
+    }
+    orb().url.reset();
+    on_orb_title(state, "vaxo-orb:x:big");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+
+    orb().url = make_url("https", "vaxo.test", std::nullopt, "/app");
+    on_orb_title(state, "vaxo-orb:x:big");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 380, 440 }));
+}
+
+TEST_F(TitleCommands, ProtectIsOnForExactlyOne)
+{
+    struct Case {
+        char const* argument;
+        bool on;
+    };
+    Case const cases[] = {
+        { "1", true }, { "true", false }, { "01", false }, { " 1", false }, { "", false }, { "1 ", false }, { "1:1", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.argument);
+        orb().content_protected = !c.on;
+        on_orb_title(state, std::string("vaxo-orb:x:protect:") + c.argument);
+        EXPECT_EQ(orb().content_protected, c.on);
+    }
+    orb().content_protected = true;
+    on_orb_title(state, "vaxo-orb:x:protect");
+    EXPECT_FALSE(orb().content_protected);
+}
+
+TEST_F(TitleCommands, MainBringsTheMainWindowForward)
+{
+    on_orb_title(state, "vaxo-orb:x:main:ignored");
+    EXPECT_EQ(platform.created, std::vector<std::string> { "main" });
+    EXPECT_TRUE(platform.window("main").focused);
+    EXPECT_TRUE(platform.window("main").scripts.empty());
+}
+
+TEST_F(TitleCommands, RunHandsAFreshlyPrintedStringToTheMainPage)
+{
+    struct Case {
+        char const* argument;
+        char const* literal;
+    };
+    Case const cases[] = {
+        { R"("open the mail")", R"("open the mail")" },
+        { R"("\u0041\/b")", R"("A/b")" },
+        { R"("a:b:c")", R"("a:b:c")" },
+        { R"("")", R"("")" },
+        { R"("line\nbreak \"quoted\" \u2028")", "\"line\\nbreak \\\"quoted\\\" \xE2\x80\xA8\"" },
+        { R"("</script><script>alert(1)</script>")", R"("</script><script>alert(1)</script>")" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.argument);
+        platform.windows.erase("main");
+        on_orb_title(state, std::string("vaxo-orb:x:run:") + c.argument);
+        ASSERT_TRUE(platform.has_window("main"));
+        EXPECT_TRUE(platform.window("main").focused);
+        EXPECT_EQ(platform.window("main").scripts,
+            std::vector<std::string> { std::string("(function t(n){if(window.__vaxoRun)window.__vaxoRun(") + c.literal
+                + ");else if(n<40)setTimeout(function(){t(n+1)},500);})(0)" });
+    }
+}
+
+TEST_F(TitleCommands, RunIgnoresAnythingButOneStringLiteral)
+{
+    for (std::string const argument : { "open the mail", "\"", " \"a\"", "\"a\" ", "\"a\"+\"b\"", "\"a\" \"b\"", "\"a\"\"b\"",
+             "\"unterminated", "\"bad escape \\q\"", "\"raw \x01 control\"", "\"not UTF-8 \xFF\"", "[\"a\"]", "", "null" }) {
+        SCOPED_TRACE(argument);
+        on_orb_title(state, "vaxo-orb:x:run:" + argument);
+        EXPECT_FALSE(platform.has_window("main"));
+    }
+}
+
+TEST_F(TitleCommands, RunStopsWhenTheMainWindowCannotBeHad)
+{
+    platform.fail_create.insert("main");
+    on_orb_title(state, R"(vaxo-orb:x:run:"a")");
+    EXPECT_FALSE(platform.has_window("main"));
+    EXPECT_TRUE(orb().scripts.empty());
+}
+
+TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
+{
+    for (char const* title : { R"(vaxo-orb:x:pc:{"a":"info","id":"1"})", R"(vaxo-orb:x:listen:["hey vaxo"])", R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
+        SCOPED_TRACE(title);
+        on_orb_title(state, title);
+        EXPECT_TRUE(orb().scripts.empty());
+        EXPECT_TRUE(platform.created.empty());
+    }
+}
+
+}
