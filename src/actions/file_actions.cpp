@@ -1,0 +1,209 @@
+#include "actions/file_actions.h"
+
+#include "actions/file_search.h"
+#include "actions/file_utils.h"
+#include "platform/fs.h"
+#include "support/utf8.h"
+
+#include <mutex>
+
+namespace vaxo::actions {
+
+namespace {
+
+    constexpr std::size_t MAX_READ_BYTES = 2000000;
+    constexpr std::size_t READ_REPLY_CHARS = 20000;
+    constexpr std::size_t MAX_WRITE_CHARS = 500000;
+    constexpr std::size_t MAX_APPEND_CHARS = 200000;
+
+    constexpr std::string_view NOTHING_FOUND = "nothing found";
+    constexpr std::string_view ONLY_READS_TEXT
+        = "Vaxo can only read text files (.txt, .md, .csv, .json, .html\xE2\x80\xA6)";
+    constexpr std::string_view TOO_BIG = "that file is too big to read out";
+    constexpr std::string_view NO_PROGRAMS = "Vaxo doesn't start programs or scripts from files";
+    constexpr std::string_view ONLY_REWRITES_APP_FOLDER
+        = "Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files";
+    constexpr std::string_view ONLY_WRITES_TEXT = "Vaxo only writes text files";
+    constexpr std::string_view ONLY_ADDS_TO_TEXT = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
+    constexpr std::string_view NEW_FILE_KINDS = "new files must be .txt .md .csv .html or .json";
+    constexpr std::string_view FOLDER_NEEDS_NAME = "the folder needs a name";
+
+    // Requests run on threads of their own. The file system is shared by all of them, so the actions
+    // that change it take turns: two requests on the same file never interleave, and two create_file
+    // requests never pick the same free name.
+    std::mutex& file_write_lock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    std::string error_text(std::string_view text)
+    {
+        return std::string(text);
+    }
+
+    bool open_requested(ActionRequest const& request)
+    {
+        Json const* open = json_member(request, "open");
+        return open != nullptr && open->is_boolean() && open->get<bool>();
+    }
+
+    bool is_writable_text(std::string_view extension)
+    {
+        return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(BLOCKED_EXTENSIONS, extension);
+    }
+
+    std::string join_lines(std::vector<std::string> const& lines)
+    {
+        std::string out;
+        for (auto const& line : lines) {
+            if (!out.empty())
+                out.push_back('\n');
+            out.append(line);
+        }
+        return out;
+    }
+
+    // The n-th name tried for a new file: the name itself first, then "stem (n).ext" from 2 on.
+    std::filesystem::path numbered_candidate(std::filesystem::path const& folder, std::string const& name,
+        std::string const& stem, std::string const& extension, unsigned n)
+    {
+        if (n == 1)
+            return folder / path_from_text(name);
+        return folder / path_from_text(stem + " (" + std::to_string(n) + ")." + extension);
+    }
+
+}
+
+ActionOutcome action_find(ActionContext& context, ActionRequest const& request)
+{
+    auto const hits = find_files(context.platform, request_str(request, "query"));
+    if (hits.empty())
+        return ok_text(std::string(NOTHING_FOUND));
+    return ok_text(join_lines(hits));
+}
+
+ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
+{
+    auto const target = resolve_user_path(context.platform, request_str(request, "path"));
+    if (!target)
+        return target.error();
+    if (!extension_in(TEXT_EXTENSIONS, file_extension(*target)))
+        return make_error(error_text(ONLY_READS_TEXT));
+    auto const metadata = platform::file_metadata(*target);
+    if (!metadata)
+        return metadata.error();
+    if (metadata->size > MAX_READ_BYTES)
+        return make_error(error_text(TOO_BIG));
+    // The file may grow between the size check and the read; one byte past the limit tells.
+    auto const bytes = platform::read_file_bytes(*target, MAX_READ_BYTES + 1);
+    if (!bytes)
+        return bytes.error();
+    if (bytes->size() > MAX_READ_BYTES)
+        return make_error(error_text(TOO_BIG));
+    return ok_text(cut_text(decode_utf8_lossy(*bytes), READ_REPLY_CHARS));
+}
+
+ActionOutcome action_open_path(ActionContext& context, ActionRequest const& request)
+{
+    auto const target = resolve_user_path(context.platform, request_str(request, "path"));
+    if (!target)
+        return target.error();
+    if (extension_in(BLOCKED_EXTENSIONS, file_extension(*target)))
+        return make_error(error_text(NO_PROGRAMS));
+    if (auto opened = context.platform.open_path_with_shell(*target); !opened)
+        return opened.error();
+    return ok_text("opened " + path_text(*target));
+}
+
+ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
+{
+    std::lock_guard const lock(file_write_lock());
+    auto const target = resolve_target_file(context.platform, request);
+    if (!target)
+        return target.error();
+    auto folder = app_documents_folder(context.platform);
+    auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
+    auto const canonical_target = canonical_or_none(*target);
+    if (!canonical_target || !path_starts_with_folder(canonical_folder, *canonical_target))
+        return make_error(error_text(ONLY_REWRITES_APP_FOLDER));
+    if (!is_writable_text(file_extension(*target)))
+        return make_error(error_text(ONLY_WRITES_TEXT));
+    std::string const content = to_crlf(take_chars(request_str(request, "content"), MAX_WRITE_CHARS));
+    // The canonical path, so that a link inside the folder is written through, not replaced.
+    if (auto written = platform::replace_file(*canonical_target, content); !written)
+        return written.error();
+    if (open_requested(request))
+        (void)context.platform.open_path_with_shell(*target);
+    return ok_text("rewrote " + path_text(*target));
+}
+
+ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
+{
+    std::lock_guard const lock(file_write_lock());
+    auto const target = resolve_target_file(context.platform, request);
+    if (!target)
+        return target.error();
+    if (!is_writable_text(file_extension(*target)))
+        return make_error(error_text(ONLY_ADDS_TO_TEXT));
+    std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
+    auto const appended = platform::append_to_file(*target, [&text](std::optional<char> last_byte) {
+        if (last_byte && *last_byte != '\n')
+            return "\r\n" + text;
+        return text;
+    });
+    if (!appended)
+        return appended.error();
+    if (open_requested(request))
+        (void)context.platform.open_path_with_shell(*target);
+    return ok_text("added to " + path_text(*target));
+}
+
+ActionOutcome action_create_file(ActionContext& context, ActionRequest const& request)
+{
+    std::string const name = sanitize_file_name(request_str(request, "name"));
+    std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
+    if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
+        return make_error(error_text(NEW_FILE_KINDS));
+    std::lock_guard const lock(file_write_lock());
+    auto const folder = app_documents_folder(context.platform);
+    if (!folder)
+        return folder.error();
+    std::string const stem = stem_to_string(name, NATIVE_PATH_STYLE).value_or("");
+    std::string const content = take_chars(request_str(request, "content"), MAX_WRITE_CHARS);
+    // A name is free when nothing of that name exists; a name that is taken between that test and
+    // the exclusive creation (or a dangling link) moves on to the next number.
+    for (unsigned n = 1;; ++n) {
+        auto const candidate = numbered_candidate(*folder, name, stem, extension, n);
+        if (platform::file_metadata(candidate))
+            continue;
+        auto const created = platform::create_new_file(candidate, content);
+        if (!created)
+            return created.error();
+        if (!*created)
+            continue;
+        if (open_requested(request))
+            (void)context.platform.open_path_with_shell(candidate);
+        return ok_text("saved " + path_text(candidate));
+    }
+}
+
+ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& request)
+{
+    std::string const name = sanitize_file_name(request_str(request, "name"));
+    if (name.empty())
+        return make_error(error_text(FOLDER_NEEDS_NAME));
+    std::lock_guard const lock(file_write_lock());
+    auto const folder = app_documents_folder(context.platform);
+    if (!folder)
+        return folder.error();
+    auto const path = *folder / path_from_text(name);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        return make_error(platform::os_error_text(error));
+    (void)context.platform.open_path_with_shell(path);
+    return ok_text("made " + path_text(path));
+}
+
+}

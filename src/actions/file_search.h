@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Finding files and folders by name in the user's usual folders.
+namespace vaxo::actions {
+
+inline constexpr std::size_t MAX_ENTRIES_SEEN = 60000;
+inline constexpr std::size_t MAX_HITS = 25;
+inline constexpr unsigned MAX_DEPTH = 5;
+
+// The pieces of a text between runs of Unicode white space, leaving out those of one byte.
+std::vector<std::string> query_words(std::string_view text);
+
+// Full paths (plain, as text) of the entries under Desktop, Documents, Downloads, Pictures, Videos
+// and Music whose lower-cased names contain every word of the lower-cased query; at most 25, in
+// walk order. Bounded by 60,000 entries seen and a folder depth of 5. Hidden names, "AppData"
+// and "node_modules" are neither matched nor entered; links and junctions are matched but not
+// entered. Never fails: what cannot be read is left out. Runs on the caller's thread.
+std::vector<std::string> find_files(platform::Platform& platform, std::string_view query);
+
+}

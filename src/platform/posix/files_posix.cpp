@@ -1,0 +1,208 @@
+#include "platform/fs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vaxo::platform {
+
+namespace {
+
+    Error last_error()
+    {
+        return make_error(os_error_text(errno));
+    }
+
+    // Closes a descriptor when it goes out of scope.
+    class Descriptor {
+    public:
+        explicit Descriptor(int fd)
+            : m_fd(fd)
+        {
+        }
+        ~Descriptor()
+        {
+            if (m_fd >= 0)
+                ::close(m_fd);
+        }
+        Descriptor(Descriptor const&) = delete;
+        Descriptor& operator=(Descriptor const&) = delete;
+        int get() const { return m_fd; }
+        bool valid() const { return m_fd >= 0; }
+
+    private:
+        int m_fd;
+    };
+
+    struct CloseDir {
+        void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+
+    int open_retrying(char const* path, int flags, mode_t mode = 0)
+    {
+        int fd = -1;
+        do
+            fd = ::open(path, flags | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
+    bool write_all(int fd, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t const written = ::write(fd, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+        return true;
+    }
+
+    EntryKind kind_from_mode(mode_t mode)
+    {
+        if (S_ISDIR(mode))
+            return EntryKind::folder;
+        if (S_ISLNK(mode))
+            return EntryKind::link;
+        return EntryKind::other;
+    }
+
+    // A name in the target's folder that no other writer picks: hidden, and unique to this process
+    // and call.
+    std::filesystem::path temporary_sibling(std::filesystem::path const& path)
+    {
+        static std::atomic<unsigned> counter { 0 };
+        std::string name = "." + path.filename().native() + ".vaxo-" + std::to_string(::getpid()) + "-"
+            + std::to_string(counter.fetch_add(1));
+        return path.parent_path() / name;
+    }
+
+}
+
+Status list_directory(
+    std::filesystem::path const& folder, std::function<bool(NativeStringView, EntryKind)> const& visit)
+{
+    std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
+    if (!dir)
+        return last_error();
+    int const dir_fd = ::dirfd(dir.get());
+    while (dirent const* entry = ::readdir(dir.get())) {
+        std::string_view const name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        EntryKind kind = EntryKind::other;
+        if (entry->d_type == DT_DIR)
+            kind = EntryKind::folder;
+        else if (entry->d_type == DT_LNK)
+            kind = EntryKind::link;
+        else if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems leave the type out of the listing; only then is the entry asked.
+            struct stat info { };
+            if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            kind = kind_from_mode(info.st_mode);
+        }
+        if (!visit(name, kind))
+            break;
+    }
+    return {};
+}
+
+Result<FileMetadata> file_metadata(std::filesystem::path const& path)
+{
+    struct stat info { };
+    if (::stat(path.c_str(), &info) != 0)
+        return last_error();
+    return FileMetadata { static_cast<std::uint64_t>(info.st_size), S_ISDIR(info.st_mode) };
+}
+
+Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size_t limit)
+{
+    Descriptor const fd(open_retrying(path.c_str(), O_RDONLY));
+    if (!fd.valid())
+        return last_error();
+    std::string bytes;
+    struct stat info { };
+    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
+    char chunk[65536];
+    while (bytes.size() < limit) {
+        std::size_t const wanted = std::min(sizeof chunk, limit - bytes.size());
+        ssize_t const got = ::read(fd.get(), chunk, wanted);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return last_error();
+        if (got == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+Status replace_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    struct stat old { };
+    bool const had_old = ::stat(path.c_str(), &old) == 0;
+    std::filesystem::path const temporary = temporary_sibling(path);
+    Descriptor const fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!fd.valid())
+        return last_error();
+    // The new file keeps the old one's permissions, as rewriting it in place would.
+    bool const ok = (!had_old || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && write_all(fd.get(), bytes)
+        && ::fsync(fd.get()) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
+    if (ok)
+        return {};
+    Error error = last_error();
+    ::unlink(temporary.c_str());
+    return error;
+}
+
+Status append_to_file(std::filesystem::path const& path, std::function<std::string(std::optional<char>)> const& tail)
+{
+    Descriptor const fd(open_retrying(path.c_str(), O_RDWR | O_APPEND));
+    if (!fd.valid())
+        return last_error();
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return last_error();
+    std::optional<char> last;
+    if (info.st_size > 0) {
+        char byte = 0;
+        ssize_t got = -1;
+        do
+            got = ::pread(fd.get(), &byte, 1, info.st_size - 1);
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return last_error();
+        if (got == 1)
+            last = byte;
+    }
+    if (!write_all(fd.get(), tail(last)))
+        return last_error();
+    return {};
+}
+
+Result<bool> create_new_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    Descriptor const fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!fd.valid() && errno == EEXIST)
+        return false;
+    if (!fd.valid())
+        return last_error();
+    if (write_all(fd.get(), bytes))
+        return true;
+    // The file was made by this call alone, so a half-written one is taken away again.
+    Error error = last_error();
+    ::unlink(path.c_str());
+    return error;
+}
+
+}

@@ -1,0 +1,193 @@
+#include "platform/fs.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+namespace vaxo::platform {
+
+namespace {
+
+    Error last_error()
+    {
+        return make_error(os_error_text(static_cast<int>(GetLastError())));
+    }
+
+    // Closes a handle when it goes out of scope.
+    class Handle {
+    public:
+        explicit Handle(HANDLE handle)
+            : m_handle(handle)
+        {
+        }
+        ~Handle()
+        {
+            if (valid())
+                CloseHandle(m_handle);
+        }
+        Handle(Handle const&) = delete;
+        Handle& operator=(Handle const&) = delete;
+        HANDLE get() const { return m_handle; }
+        bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+    private:
+        HANDLE m_handle;
+    };
+
+    constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+    bool write_all(HANDLE file, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
+                return false;
+            bytes.remove_prefix(written);
+        }
+        return true;
+    }
+
+    std::filesystem::path temporary_sibling(std::filesystem::path const& path)
+    {
+        static std::atomic<unsigned> counter { 0 };
+        std::wstring name = L"." + path.filename().native() + L".vaxo-" + std::to_wstring(GetCurrentProcessId()) + L"-"
+            + std::to_wstring(counter.fetch_add(1));
+        return path.parent_path() / name;
+    }
+
+}
+
+Status list_directory(
+    std::filesystem::path const& folder, std::function<bool(NativeStringView, EntryKind)> const& visit)
+{
+    WIN32_FIND_DATAW data {};
+    std::wstring const pattern = (folder / L"*").native();
+    HANDLE const found = FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (found == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return {};
+        return last_error();
+    }
+    do {
+        std::wstring_view const name(data.cFileName);
+        if (name == L"." || name == L"..")
+            continue;
+        // Links and junctions are name surrogates; other reparse points (cloud placeholders) are
+        // ordinary folders or files to the walk.
+        bool const surrogate = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            && IsReparseTagNameSurrogate(data.dwReserved0);
+        EntryKind kind = EntryKind::other;
+        if (surrogate)
+            kind = EntryKind::link;
+        else if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            kind = EntryKind::folder;
+        if (!visit(name, kind))
+            break;
+    } while (FindNextFileW(found, &data));
+    FindClose(found);
+    return {};
+}
+
+Result<FileMetadata> file_metadata(std::filesystem::path const& path)
+{
+    Handle const file(
+        CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid())
+        return last_error();
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.get(), &info))
+        return last_error();
+    std::uint64_t const size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return FileMetadata { size, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 };
+}
+
+Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size_t limit)
+{
+    Handle const file(
+        CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return last_error();
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() < limit) {
+        DWORD const wanted = static_cast<DWORD>(std::min(sizeof chunk, limit - bytes.size()));
+        DWORD got = 0;
+        if (!ReadFile(file.get(), chunk, wanted, &got, nullptr))
+            return last_error();
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
+Status replace_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    std::filesystem::path const temporary = temporary_sibling(path);
+    bool ok = false;
+    {
+        Handle const file(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid())
+            return last_error();
+        ok = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
+    }
+    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    Error error = last_error();
+    DeleteFileW(temporary.c_str());
+    return error;
+}
+
+Status append_to_file(std::filesystem::path const& path, std::function<std::string(std::optional<char>)> const& tail)
+{
+    // Without FILE_WRITE_DATA every write lands at the end of the file.
+    Handle const file(CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return last_error();
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(file.get(), &size))
+        return last_error();
+    std::optional<char> last;
+    if (size.QuadPart > 0) {
+        LARGE_INTEGER position {};
+        position.QuadPart = size.QuadPart - 1;
+        char byte = 0;
+        DWORD got = 0;
+        if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)
+            || !ReadFile(file.get(), &byte, 1, &got, nullptr))
+            return last_error();
+        if (got == 1)
+            last = byte;
+    }
+    if (!write_all(file.get(), tail(last)))
+        return last_error();
+    return {};
+}
+
+Result<bool> create_new_file(std::filesystem::path const& path, std::string_view bytes)
+{
+    bool written = false;
+    {
+        Handle const file(
+            CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            DWORD const code = GetLastError();
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+                return false;
+            return make_error(os_error_text(static_cast<int>(code)));
+        }
+        written = write_all(file.get(), bytes);
+    }
+    if (written)
+        return true;
+    Error error = last_error();
+    DeleteFileW(path.c_str());
+    return error;
+}
+
+}

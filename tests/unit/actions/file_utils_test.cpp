@@ -1,0 +1,341 @@
+#include "actions/file_utils.h"
+
+#include "platform/fs.h"
+#include "user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace vaxo::actions {
+
+namespace {
+
+    using testing::UserFolders;
+
+    Json request(std::string_view json)
+    {
+        return *parse_json(json);
+    }
+
+}
+
+TEST(SanitizeFileName, KeepsLettersNumbersAndSixMarks)
+{
+    struct Case {
+        std::string input;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "My Report (final).txt", "My Report (final).txt" }, { "a/b\\c:d*e?.txt", "abcde.txt" },
+        { "  ..notes.txt.. ", "notes.txt" }, { ". a .", " a " }, { "...", "" }, { "", "" },
+        { std::string(100, 'x'), std::string(80, 'x') },
+        { "\xC3\x9C"
+          "bersicht 2024.md",
+            "\xC3\x9C"
+            "bersicht 2024.md" },
+        { "a\tb\xC2\xA0"
+          "c.txt",
+            "abc.txt" },
+        { "\x01\x1F"
+          "ctl\x7F.txt",
+            "ctl.txt" },
+        { "../../etc/passwd", "etcpasswd" }, { "\xFF\xFEname.txt", "name.txt" },
+        { "\xE2\x85\xA0 \xC2\xB2 \xD9\xA3", "\xE2\x85\xA0 \xC2\xB2 \xD9\xA3" }, // Nl, No and Nd numbers
+        { "\xE2\x80\x83x\xE2\x80\x83", "x" }, // an em space inside is dropped, not kept and trimmed
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(sanitize_file_name(c.input), c.expected);
+    }
+}
+
+TEST(SanitizeFileName, StopsAfterEightyKeptCharacters)
+{
+    // The walk stops at 80 kept characters; the dots after them are never looked at, so the
+    // trailing-dot removal acts on what was kept.
+    std::string const name = std::string(79, 'a') + "." + "...b";
+    EXPECT_EQ(sanitize_file_name(name), std::string(79, 'a'));
+    std::string const letters = std::string(60, 'a') + std::string(40, '/') + std::string(30, 'b');
+    EXPECT_EQ(sanitize_file_name(letters), std::string(60, 'a') + std::string(20, 'b'));
+}
+
+TEST(FileExtension, IsTheLowerCasedTextAfterTheLastDotOfTheLastName)
+{
+    struct Case {
+        std::string path;
+        PathStyle style;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "C:\\x\\Notes.TXT", PathStyle::windows, "txt" },
+        { "archive.tar.GZ", PathStyle::windows, "gz" },
+        { "C:\\x\\README", PathStyle::windows, "" },
+        { ".profile", PathStyle::windows, "" },
+        { "notes.", PathStyle::posix, "" },
+        { ".a.b", PathStyle::posix, "b" },
+        { "C:\\dir.d\\file", PathStyle::windows, "" },
+        { "C:/dir/file.MD", PathStyle::windows, "md" },
+        { "\\\\?\\C:\\x\\y.Json", PathStyle::windows, "json" },
+        { "/home/me/dir.d/", PathStyle::posix, "d" },
+        { "/home/me/a.b/..", PathStyle::posix, "" },
+        { "/home/me/a\\b.TXT", PathStyle::posix, "txt" },
+        { "C:", PathStyle::windows, "" },
+        { "", PathStyle::posix, "" },
+        { "x.\xC3\x9C\xC3\x84", PathStyle::posix, "\xC3\xBC\xC3\xA4" },
+        { "x.\xFF", PathStyle::posix, "\xEF\xBF\xBD" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file_extension(c.path, c.style), c.expected);
+    }
+}
+
+TEST(FileExtension, StemIsTheLastNameWithoutItsExtension)
+{
+    struct Case {
+        std::string path;
+        PathStyle style;
+        std::optional<std::string> expected;
+    };
+    Case const cases[] = {
+        { "Plan.TXT", PathStyle::posix, "Plan" },
+        { "a.tar.gz", PathStyle::posix, "a.tar" },
+        { ".profile", PathStyle::posix, ".profile" },
+        { "notes.", PathStyle::posix, "notes" },
+        { "C:\\x\\y.md", PathStyle::windows, "y" },
+        { "C:\\", PathStyle::windows, std::nullopt },
+        { "", PathStyle::posix, std::nullopt },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(stem_to_string(c.path, c.style), c.expected);
+    }
+}
+
+TEST(PathIsInside, ComparesPrefixRootAndNamesOneByOne)
+{
+    struct Case {
+        std::string folder;
+        std::string path;
+        PathStyle style;
+        bool inside;
+    };
+    Case const cases[] = {
+        { "C:\\Users\\me", "C:\\Users\\me\\Documents\\a.txt", PathStyle::windows, true },
+        { "C:\\Users\\me", "C:\\Users\\me", PathStyle::windows, true },
+        { "C:\\Users\\me", "C:\\Users\\me2\\a.txt", PathStyle::windows, false },
+        { "C:\\Users\\me", "c:\\Users\\me\\a.txt", PathStyle::windows, true },
+        { "C:\\Users\\me", "C:\\users\\me\\a.txt", PathStyle::windows, false },
+        { "C:\\Users\\me", "\\\\?\\C:\\Users\\me\\a.txt", PathStyle::windows, false },
+        { "\\\\?\\C:\\Users\\me", "\\\\?\\c:\\Users\\me\\a.txt", PathStyle::windows, true },
+        { "\\\\?\\C:\\Users\\me", "\\\\?\\D:\\Users\\me\\a.txt", PathStyle::windows, false },
+        { "C:\\Users\\me\\", "C:/Users/me/x", PathStyle::windows, true },
+        { "C:\\Users\\me", "C:Users\\me\\x", PathStyle::windows, false },
+        { "\\\\server\\share\\me", "\\\\server\\share\\me\\x", PathStyle::windows, true },
+        { "\\\\server\\share\\me", "\\\\?\\UNC\\server\\share\\me\\x", PathStyle::windows, false },
+        { "\\\\server\\share", "\\\\server\\other\\x", PathStyle::windows, false },
+        { "C:\\Users\\me", "C:\\Users", PathStyle::windows, false },
+        { "/home/me", "/home/me/Documents/a.txt", PathStyle::posix, true },
+        { "/home/me", "/home/me2/a.txt", PathStyle::posix, false },
+        { "/home/me", "/home/Me/a.txt", PathStyle::posix, false },
+        { "/home/me/", "/home//me/./x", PathStyle::posix, true },
+        { "/home/me", "home/me/x", PathStyle::posix, false },
+        { "/home/me", "/home", PathStyle::posix, false },
+        { "/", "/etc", PathStyle::posix, true },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.folder + " | " + c.path);
+        EXPECT_EQ(path_is_inside(c.folder, c.path, c.style), c.inside);
+    }
+    EXPECT_TRUE(
+        path_is_inside(std::wstring_view(L"\\\\?\\C:\\Users\\me"), L"\\\\?\\C:\\Users\\me\\x", PathStyle::windows));
+    // Names that are not valid UTF-16 are compared unit for unit.
+    std::wstring const odd = std::wstring(L"C:\\Users\\") + wchar_t(0xD800);
+    EXPECT_TRUE(path_is_inside(std::wstring_view(odd), odd + L"\\x", PathStyle::windows));
+    EXPECT_FALSE(
+        path_is_inside(std::wstring_view(odd), std::wstring(L"C:\\Users\\") + wchar_t(0xDC00), PathStyle::windows));
+    EXPECT_FALSE(path_starts_with_folder(std::nullopt, "/home/me"));
+}
+
+TEST(LineEnds, CrLfPairsBecomeOneLineFeedAndBack)
+{
+    EXPECT_EQ(crlf_to_lf("a\r\nb\rc\n"), "a\nb\rc\n");
+    EXPECT_EQ(to_crlf("a\nb\r\nc\rd"), "a\r\nb\r\nc\rd");
+    EXPECT_EQ(to_crlf("a\r\r\n"), "a\r\r\n");
+    EXPECT_EQ(to_crlf(""), "");
+}
+
+TEST(ExtensionLists, ScriptsAreReadableButBlocked)
+{
+    for (std::string_view ext : { "bat", "ps1", "js" }) {
+        SCOPED_TRACE(ext);
+        EXPECT_TRUE(extension_in(TEXT_EXTENSIONS, ext));
+        EXPECT_TRUE(extension_in(BLOCKED_EXTENSIONS, ext));
+    }
+    EXPECT_FALSE(extension_in(TEXT_EXTENSIONS, "TXT"));
+    EXPECT_FALSE(extension_in(NEW_FILE_EXTENSIONS, "htm"));
+}
+
+using ResolveUserPath = UserFolders;
+
+TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
+{
+    write(*platform.app_data / "state.txt", "x");
+    write(home / "Documents" / "Mixed Case.TXT", "x");
+    write(outside / "secret.txt", "x");
+    write(root / "home" / "me2" / "a.txt", "x");
+    std::filesystem::create_symlink(outside / "secret.txt", home / "Desktop" / "link.txt");
+    std::filesystem::create_directory_symlink(outside, home / "Desktop" / "out");
+    std::filesystem::create_symlink(home / "Documents" / "Mixed Case.TXT", home / "Desktop" / "inner.txt");
+    std::filesystem::create_symlink(outside / "missing.txt", home / "Desktop" / "dangling.txt");
+    std::filesystem::create_directories(home / "Desktop" / "dir");
+    std::string const doesnt_exist = "that file or folder doesn't exist";
+    std::string const outside_profile = "Vaxo only looks inside your own user folder";
+    struct Case {
+        std::string path;
+        std::optional<std::filesystem::path> resolved;
+        std::string error;
+    };
+    Case const cases[] = {
+        { (*platform.app_data / "state.txt").string(), *platform.app_data / "state.txt", "" },
+        { (home / "Documents" / "." / "Mixed Case.TXT").string(), home / "Documents" / "Mixed Case.TXT", "" },
+        { (home / "Desktop" / "dir" / ".." / ".." / "Documents").string(), home / "Documents", "" },
+        { home.string(), home, "" },
+        { (home / "Desktop" / "inner.txt").string(), home / "Documents" / "Mixed Case.TXT", "" },
+        { (outside / "secret.txt").string(), std::nullopt, outside_profile },
+        { (home / ".." / ".." / "outside" / "secret.txt").string(), std::nullopt, outside_profile },
+        { (root / "home" / "me2" / "a.txt").string(), std::nullopt, outside_profile },
+        { (home / "Desktop" / "link.txt").string(), std::nullopt, outside_profile },
+        { (home / "Desktop" / "out" / "secret.txt").string(), std::nullopt, outside_profile },
+        { "/etc/hostname", std::nullopt, outside_profile },
+        { (home / "missing.txt").string(), std::nullopt, doesnt_exist },
+        { (outside / "missing.txt").string(), std::nullopt, doesnt_exist },
+        { (home / "Desktop" / "dangling.txt").string(), std::nullopt, doesnt_exist },
+        { "", std::nullopt, doesnt_exist },
+        { " ", std::nullopt, doesnt_exist },
+        { home.string() + " ", std::nullopt, doesnt_exist },
+        { home.string() + std::string(5000, '/') + std::string(5000, 'x'), std::nullopt, doesnt_exist },
+        { (home / "Documents").string() + std::string(1, '\0') + "/x", std::nullopt, doesnt_exist },
+        { (home / "caf\xEF\xBF\xBD.txt").string(), std::nullopt, doesnt_exist },
+    };
+    write(home / "caf\xE9.txt", "latin-1 name");
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 200));
+        auto const result = resolve_user_path(platform, c.path);
+        if (c.resolved) {
+            ASSERT_TRUE(result) << result.message();
+            EXPECT_EQ(*result, *c.resolved);
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.message(), c.error);
+    }
+}
+
+TEST_F(ResolveUserPath, ResolvesRelativePathsAgainstTheCurrentFolder)
+{
+    write(home / "Documents" / "a.txt", "x");
+    write(outside / "b.txt", "x");
+    auto const previous = std::filesystem::current_path();
+    std::filesystem::current_path(home);
+    auto const inside = resolve_user_path(platform, "Documents/a.txt");
+    auto const escaping = resolve_user_path(platform, "../../outside/b.txt");
+    auto const dot = resolve_user_path(platform, ".");
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(*inside, home / "Documents" / "a.txt");
+    ASSERT_FALSE(escaping);
+    EXPECT_EQ(escaping.message(), "Vaxo only looks inside your own user folder");
+    ASSERT_TRUE(dot);
+    EXPECT_EQ(*dot, home);
+}
+
+TEST_F(ResolveUserPath, NeedsAProfileFolderAndCanonicalisesIt)
+{
+    // A profile named through a link still contains what lies under its real place.
+    std::filesystem::create_directory_symlink(home, root / "me-link");
+    platform.folders[platform::KnownFolder::profile] = root / "me-link";
+    write(home / "a.txt", "x");
+    auto const through_link = resolve_user_path(platform, (home / "a.txt").string());
+    ASSERT_TRUE(through_link) << through_link.message();
+
+    platform.folders.erase(platform::KnownFolder::profile);
+    auto const none = resolve_user_path(platform, (home / "a.txt").string());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.message(), "no home folder");
+
+    // A profile that cannot be canonicalised is compared as the system named it.
+    platform.folders[platform::KnownFolder::profile] = root / "gone";
+    auto const gone = resolve_user_path(platform, (home / "a.txt").string());
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.message(), "Vaxo only looks inside your own user folder");
+}
+
+using ResolveTargetFile = UserFolders;
+
+TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
+{
+    write(vaxo_folder() / "notes.txt", "n");
+    write(home / "Desktop" / "other.txt", "o");
+    std::filesystem::create_directories(vaxo_folder() / "folder.txt");
+    struct Case {
+        std::string json;
+        std::optional<std::filesystem::path> resolved;
+        std::string error;
+    };
+    std::string const other = (home / "Desktop" / "other.txt").string();
+    Case const cases[] = {
+        { R"({"path":")" + other + R"(","name":"notes.txt"})", home / "Desktop" / "other.txt", "" },
+        { R"({"path":" ","name":"notes.txt"})", std::nullopt, "that file or folder doesn't exist" },
+        { R"({"name":"../../notes.txt"})", vaxo_folder() / "notes.txt", "" },
+        { R"({"path":"","name":"notes.txt"})", vaxo_folder() / "notes.txt", "" },
+        { R"({"path":7,"name":"notes.txt"})", vaxo_folder() / "notes.txt", "" },
+        { R"({"name":"folder.txt"})", vaxo_folder() / "folder.txt", "" },
+        { R"({})", std::nullopt, "which file? (give its path or name)" },
+        { R"({"name":"/.."})", std::nullopt, "which file? (give its path or name)" },
+        { R"(["notes.txt"])", std::nullopt, "which file? (give its path or name)" },
+        { R"({"name":"missing.txt"})", std::nullopt, "there's no file called missing.txt in Documents\\Vaxo" },
+        { R"({"name":"../mis:sing.txt"})", std::nullopt, "there's no file called missing.txt in Documents\\Vaxo" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto const result = resolve_target_file(platform, request(c.json));
+        if (c.resolved) {
+            ASSERT_TRUE(result) << result.message();
+            EXPECT_EQ(*result, *c.resolved);
+            continue;
+        }
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.message(), c.error);
+    }
+}
+
+using AppDocumentsFolder = UserFolders;
+
+TEST_F(AppDocumentsFolder, CreatesTheFolderOnFirstUse)
+{
+    ASSERT_FALSE(std::filesystem::exists(vaxo_folder()));
+    auto const first = app_documents_folder(platform);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, vaxo_folder());
+    EXPECT_TRUE(std::filesystem::is_directory(vaxo_folder()));
+    auto const again = app_documents_folder(platform);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, vaxo_folder());
+}
+
+TEST_F(AppDocumentsFolder, ReportsWhatStopsIt)
+{
+    write(vaxo_folder(), "a file where the folder should be");
+    auto const blocked = app_documents_folder(platform);
+    ASSERT_FALSE(blocked);
+    EXPECT_NE(blocked.message().find(" (os error "), std::string::npos) << blocked.message();
+
+    platform.folders.erase(platform::KnownFolder::documents);
+    auto const none = app_documents_folder(platform);
+    ASSERT_FALSE(none);
+    EXPECT_FALSE(none.message().empty());
+}
+
+}
