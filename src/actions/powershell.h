@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/process.h"
+#include "support/channel.h"
 #include "support/result.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +20,37 @@ struct EnvPair {
     std::string value;
 };
 
+// Put before every script: no progress records, and console output in UTF-8, which the output
+// rule decodes.
+inline constexpr std::string_view SCRIPT_PREFIX
+    = "$ProgressPreference='SilentlyContinue'\n[Console]::OutputEncoding=[Text.Encoding]::UTF8\n";
+
+// A hidden powershell.exe that runs SCRIPT_PREFIX and the script as an encoded command, with the
+// program's environment plus the pairs. Builds; starts nothing.
+platform::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs);
+
 // Runs a fixed script in a hidden powershell.exe under a time-out that stops the whole process
-// tree; returns the cleaned output or a short error text. Blocks the calling thread.
+// tree; returns the cleaned output or a short error text. Blocks the calling thread until the
+// output has arrived, or the time-out has run out and the tree has been stopped, or the start has
+// failed.
 Result<std::string> run_powershell(std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
+
+// The one message of a waiter thread: the child's output, or the error that ended the wait.
+using WaiterMessage = Result<platform::ProcessOutput>;
+using WaiterChannel = OneShotChannel<WaiterMessage>;
+
+// The body of the waiter thread: collects the child's output and end, and sends it. Sends nothing
+// when a pipe cannot be read. The runner may be gone by then; the message is then dropped.
+void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChannel::Sender sender);
+
+// What run_powershell does once the child has started; the thread starter is a parameter so that
+// a failing one can be tried.
+using ThreadStarter = std::function<Status(std::function<void()>)>;
+Result<std::string> collect_powershell(platform::Child child, std::uint64_t seconds,
+    ThreadStarter const& start_thread = platform::spawn_thread);
+
+// The text of a child's output: standard output, with standard error joined after a line feed
+// unless it is PowerShell's serialised error stream; decoded leniently and trimmed.
+std::string powershell_output_text(std::string_view out, std::string_view err);
 
 }

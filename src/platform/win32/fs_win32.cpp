@@ -1,4 +1,5 @@
 #include "platform/fs.h"
+#include "platform/win32/wide_text.h"
 
 #include <windows.h>
 
@@ -7,16 +8,6 @@
 namespace vaxo::platform {
 
 namespace {
-
-std::string narrow(std::wstring const& wide)
-{
-    if (wide.empty())
-        return {};
-    int const size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 std::string system_message(DWORD code)
 {

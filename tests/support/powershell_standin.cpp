@@ -1,0 +1,261 @@
+// A stand-in for powershell.exe, for tests on systems without it. Tests copy it into a temporary
+// folder under the name "powershell.exe" and put that folder first on PATH.
+//
+// It accepts exactly the command line the program builds:
+//     -NoProfile -NonInteractive -ExecutionPolicy Bypass -EncodedCommand <Base64 of UTF-16LE>
+// and ends with status 64 (bad arguments) or 65 (an encoded command that does not decode), with a
+// message on standard error, for anything else. The decoded script is not run: the part played is
+// chosen by the test through the environment variable STANDIN_MODE (never through a VAXO_ name, so
+// the variables under test stay untouched):
+//
+//   echo-script  prints the decoded script, as UTF-8, and nothing else.
+//   echo-env     prints "[" + the value of the variable named by STANDIN_VAR + "]" ("<unset>" when
+//                that variable is missing).
+//   write        writes STANDIN_STDOUT to standard output and STANDIN_STDERR to standard error,
+//                byte for byte (either may be missing).
+//   flood        writes STANDIN_BYTES bytes (default 4 MiB) of 'o' to standard output and as many of
+//                'e' to standard error, alternating in pieces of 64 KiB, so that a reader that
+//                drains one pipe at a time stalls.
+//   hang         starts a grandchild (this program in mode sleep) that shares its outputs, writes
+//                "<own pid> <grandchild pid>" to the file STANDIN_PID_FILE, then sleeps an hour.
+//   sleep        sleeps STANDIN_SECONDS seconds (default 3600), then ends.
+//   listener     plays the speech listener: prints "READY en-GB Stand-in recogniser", one line
+//                "ENV <name>=<value>" per VAXO_ variable in the order of its environment, and
+//                "HEARD wake 0.93 hey vaxo", each ended by CR LF; then a line that is not UTF-8 and
+//                "HEARD wake 1 after the bad line"; then waits until the process VAXO_PARENT is gone.
+//   norec        plays a listener without an English recogniser: prints "NOREC fr-FR,de-DE" and ends.
+//
+// To add a part, write a function taking the Invocation and add it to MODES with a line above.
+
+#include "support/utf8.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Invocation {
+    std::string script; // the decoded -EncodedCommand, as UTF-8
+    char** argv; // this program's own command line
+};
+
+std::string env_or(char const* name, std::string fallback)
+{
+    char const* value = std::getenv(name);
+    return value ? std::string(value) : fallback;
+}
+
+void write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t const written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            std::exit(74);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void sleep_seconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool process_exists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+std::optional<std::string> base64_decode(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        // Only the last group may end in one or two '='.
+        int padding = 0;
+        if (i + 4 == text.size() && text[i + 3] == '=')
+            padding = text[i + 2] == '=' ? 2 : 1;
+        unsigned value = 0;
+        for (std::size_t j = 0; j < 4 - static_cast<std::size_t>(padding); ++j) {
+            auto const index = ALPHABET.find(text[i + j]);
+            if (index == std::string_view::npos)
+                return std::nullopt;
+            value = (value << 6) | static_cast<unsigned>(index);
+        }
+        value <<= 6 * padding;
+        bytes.push_back(static_cast<char>(value >> 16));
+        if (padding < 2)
+            bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
+        if (padding < 1)
+            bytes.push_back(static_cast<char>(value & 0xFF));
+    }
+    return bytes;
+}
+
+// UTF-16LE to UTF-8; none for an odd length or a surrogate without its partner.
+std::optional<std::string> from_utf16le(std::string_view bytes)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    std::string text;
+    auto unit = [&](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    };
+    std::size_t const count = bytes.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        char16_t const u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return std::nullopt;
+        if (u < 0xD800 || u > 0xDBFF) {
+            vaxo::append_utf8(text, u);
+            continue;
+        }
+        if (i + 1 >= count || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF)
+            return std::nullopt;
+        vaxo::append_utf8(text, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
+        ++i;
+    }
+    return text;
+}
+
+int echo_script(Invocation const& invocation)
+{
+    write_all(STDOUT_FILENO, invocation.script);
+    return 0;
+}
+
+int echo_env(Invocation const&)
+{
+    std::string const name = env_or("STANDIN_VAR", "");
+    char const* value = std::getenv(name.c_str());
+    write_all(STDOUT_FILENO, value ? "[" + std::string(value) + "]" : std::string("<unset>"));
+    return 0;
+}
+
+int write_streams(Invocation const&)
+{
+    write_all(STDOUT_FILENO, env_or("STANDIN_STDOUT", ""));
+    write_all(STDERR_FILENO, env_or("STANDIN_STDERR", ""));
+    return 0;
+}
+
+int flood(Invocation const&)
+{
+    std::size_t const total = std::stoul(env_or("STANDIN_BYTES", std::to_string(4 << 20)));
+    std::size_t const piece = 64 * 1024;
+    std::string const out(piece, 'o');
+    std::string const err(piece, 'e');
+    for (std::size_t done = 0; done < total; done += piece) {
+        std::size_t const n = std::min(piece, total - done);
+        write_all(STDOUT_FILENO, std::string_view(out).substr(0, n));
+        write_all(STDERR_FILENO, std::string_view(err).substr(0, n));
+    }
+    return 0;
+}
+
+int sleep_mode(Invocation const&)
+{
+    sleep_seconds(std::stod(env_or("STANDIN_SECONDS", "3600")));
+    return 0;
+}
+
+int hang(Invocation const& invocation)
+{
+    setenv("STANDIN_MODE", "sleep", 1);
+    // The grandchild gets this program's own command line, so it passes the same checks.
+    pid_t grandchild = 0;
+    if (posix_spawn(&grandchild, "/proc/self/exe", nullptr, nullptr, invocation.argv, environ) != 0)
+        return 70;
+    std::string const file = env_or("STANDIN_PID_FILE", "");
+    {
+        std::ofstream pids(file + ".tmp");
+        pids << getpid() << " " << grandchild << "\n";
+    }
+    std::rename((file + ".tmp").c_str(), file.c_str());
+    sleep_seconds(3600);
+    return 0;
+}
+
+int listener(Invocation const&)
+{
+    write_all(STDOUT_FILENO, "READY en-GB Stand-in recogniser\r\n");
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "VAXO_", 5) == 0)
+            write_all(STDOUT_FILENO, "ENV " + std::string(*entry) + "\r\n");
+    }
+    write_all(STDOUT_FILENO, "HEARD wake 0.93 hey vaxo\r\n");
+    write_all(STDOUT_FILENO, "HEARD \xFF\xFE broken\r\n");
+    write_all(STDOUT_FILENO, "HEARD wake 1 after the bad line\r\n");
+    auto const parent = static_cast<pid_t>(std::stol(env_or("VAXO_PARENT", "0")));
+    while (parent > 0 && process_exists(parent))
+        sleep_seconds(0.05);
+    return 0;
+}
+
+int norec(Invocation const&)
+{
+    write_all(STDOUT_FILENO, "NOREC fr-FR,de-DE\r\n");
+    return 0;
+}
+
+struct Mode {
+    std::string_view name;
+    int (*run)(Invocation const&);
+};
+
+constexpr Mode MODES[] = {
+    { "echo-script", echo_script },
+    { "echo-env", echo_env },
+    { "write", write_streams },
+    { "flood", flood },
+    { "hang", hang },
+    { "sleep", sleep_mode },
+    { "listener", listener },
+    { "norec", norec },
+};
+
+int fail(int status, std::string const& message)
+{
+    write_all(STDERR_FILENO, "stand-in powershell.exe: " + message + "\n");
+    return status;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string_view> const expected = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
+    if (argc != 7)
+        return fail(64, "expected 6 arguments, got " + std::to_string(argc - 1));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (argv[i + 1] != expected[i])
+            return fail(64, "argument " + std::to_string(i + 1) + " is " + argv[i + 1]);
+    }
+    auto const bytes = base64_decode(argv[6]);
+    if (!bytes)
+        return fail(65, "the encoded command is not Base64");
+    auto const script = from_utf16le(*bytes);
+    if (!script)
+        return fail(65, "the encoded command is not UTF-16LE");
+
+    std::string const mode = env_or("STANDIN_MODE", "");
+    for (auto const& candidate : MODES) {
+        if (candidate.name == mode)
+            return candidate.run(Invocation { *script, argv });
+    }
+    return fail(64, "unknown STANDIN_MODE \"" + mode + "\"");
+}

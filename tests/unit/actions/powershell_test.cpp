@@ -1,0 +1,217 @@
+#include "actions/powershell.h"
+
+#include "platform/fs.h"
+#include "powershell_standin.h"
+#include "support/base64.h"
+#include "support/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace vaxo::actions {
+
+using testing::StandinPowerShell;
+
+namespace {
+
+std::vector<std::string> const FIXED_ARGUMENTS = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
+
+}
+
+TEST(PowerShellCommand, BuildsAHiddenEncodedCommandWithTheEnvironmentInOrder)
+{
+    auto const command = powershell_command("Get-Date", { { "VAXO_B", "2" }, { "VAXO_A", "1" } });
+    EXPECT_EQ(command.program, "powershell.exe");
+    ASSERT_EQ(command.args.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(command.args.begin(), command.args.begin() + 5), FIXED_ARGUMENTS);
+    EXPECT_EQ(command.args[5], base64_encode(to_utf16le(std::string(SCRIPT_PREFIX) + "Get-Date")));
+    EXPECT_EQ(command.creation_flags, platform::CREATE_NO_WINDOW_FLAG);
+    EXPECT_EQ(command.stdout_mode, platform::Stdio::piped);
+    EXPECT_EQ(command.stderr_mode, platform::Stdio::piped);
+    std::vector<platform::EnvironmentEntry> const expected = { { "VAXO_B", "2" }, { "VAXO_A", "1" } };
+    EXPECT_EQ(command.env, expected);
+    EXPECT_EQ(SCRIPT_PREFIX.size(), 87u);
+}
+
+TEST(PowerShellCommand, EncodesUtf16LittleEndianWithSurrogatePairs)
+{
+    auto const command = powershell_command("\xC3\xA9\xF0\x9F\x98\x80", {}); // é and U+1F600
+    std::string bytes;
+    for (char const c : SCRIPT_PREFIX) {
+        bytes.push_back(c);
+        bytes.push_back('\0');
+    }
+    bytes += std::string("\xE9\x00\x3D\xD8\x00\xDE", 6);
+    EXPECT_EQ(command.args[5], base64_encode(bytes));
+}
+
+TEST(PowerShellCommand, PadsTheEncodedArgumentByLength)
+{
+    // The prefix gives 174 bytes; each further ASCII character adds two.
+    struct Case {
+        std::string script;
+        std::size_t bytes;
+        std::size_t padding;
+    };
+    Case const cases[] = { { "", 174, 0 }, { "a", 176, 1 }, { "ab", 178, 2 }, { "abc", 180, 0 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto const encoded = powershell_command(c.script, {}).args[5];
+        EXPECT_EQ(encoded.size(), 4 * ((c.bytes + 2) / 3));
+        auto const last = encoded.find_last_not_of('=');
+        EXPECT_EQ(encoded.size() - 1 - last, c.padding);
+    }
+}
+
+TEST(PowerShellCommand, ValuesNeverChangeTheCommandLine)
+{
+    auto const plain = powershell_command("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", "x" } });
+    auto const hostile = powershell_command("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", "\"; Remove-Item -Recurse C:\\ #\n$(whoami)" } });
+    EXPECT_EQ(plain.args, hostile.args);
+}
+
+TEST(PowerShellOutput, CleansUpAsTheOutputRuleSays)
+{
+    struct Case {
+        char const* name;
+        std::string out;
+        std::string err;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "CR LF trimmed", "word\r\n", "", "word" },
+        { "error alone", "", "message\n", "message" },
+        { "serialised errors dropped", "out", "#< CLIXML\r\n<Objs Version=\"1.1.0.1\"/>", "out" },
+        { "short error joined", "out\r\n", "oops", "out\noops" },
+        { "error that only mentions CLIXML", "out", " x #< CLIXML", "out\nx #< CLIXML" },
+        { "invalid UTF-8 replaced", "a\xFF", "\xFE", "a\xEF\xBF\xBD\n\xEF\xBF\xBD" },
+        { "both empty", " \n", "\t", "" },
+        { "Unicode white space trimmed", "\xE2\x80\x83value\xC2\xA0", "", "value" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(powershell_output_text(c.out, c.err), c.expected);
+    }
+}
+
+class RunPowerShell : public ::testing::Test {
+protected:
+    StandinPowerShell standin;
+};
+
+TEST_F(RunPowerShell, TheStandInReceivesTheWholeScript)
+{
+    standin.mode("echo-script");
+    std::string const script = "Write-Output 'h\xC3\xA9llo \xF0\x9F\x98\x80'\r\n$x = \"`$(quoted)\"";
+    auto const result = run_powershell(script, {}, 20);
+    ASSERT_TRUE(result) << result.message();
+    EXPECT_EQ(*result, std::string(SCRIPT_PREFIX) + script);
+}
+
+TEST_F(RunPowerShell, EnvironmentValuesArriveExactly)
+{
+    standin.mode("echo-env");
+    standin.set("STANDIN_VAR", "VAXO_TEXT");
+    std::string const values[] = {
+        "plain",
+        "\"double\" and 'single' quotes",
+        "line\nbreaks\r\nand a tab\there",
+        "$(Remove-Item -Recurse C:\\); `n & | @{a=1} ; exit 1 # -EncodedCommand",
+        "C:\\Users\\me\\ trailing backslash\\",
+        "\x01\x02\x1F\x7F control bytes",
+        "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80",
+        "",
+    };
+    for (auto const& value : values) {
+        SCOPED_TRACE(value);
+        auto const result = run_powershell("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", value } }, 20);
+        ASSERT_TRUE(result) << result.message();
+        EXPECT_EQ(*result, "[" + value + "]");
+    }
+}
+
+TEST_F(RunPowerShell, ALaterPairReplacesAnEarlierOneAndTheInheritedValue)
+{
+    standin.mode("echo-env");
+    standin.set("STANDIN_VAR", "VAXO_NAME");
+    standin.set("VAXO_NAME", "inherited");
+    auto const result = run_powershell("", { { "VAXO_NAME", "first" }, { "VAXO_NAME", "second" } }, 20);
+    ASSERT_TRUE(result) << result.message();
+    EXPECT_EQ(*result, "[second]");
+}
+
+TEST_F(RunPowerShell, JoinsOrDropsStandardErrorFromARealChild)
+{
+    standin.mode("write");
+    struct Case {
+        char const* out;
+        char const* err;
+        char const* expected;
+    };
+    Case const cases[] = {
+        { "word\r\n", "", "word" },
+        { "", "message\r\n", "message" },
+        { "out\r\n", "#< CLIXML\r\n<Objs Version=\"1.1.0.1\"><S S=\"Error\">bad</S></Objs>", "out" },
+        { "out", "oops", "out\noops" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.expected);
+        standin.set("STANDIN_STDOUT", c.out);
+        standin.set("STANDIN_STDERR", c.err);
+        auto const result = run_powershell("", {}, 20);
+        ASSERT_TRUE(result) << result.message();
+        EXPECT_EQ(*result, c.expected);
+    }
+}
+
+TEST_F(RunPowerShell, MegabytesOnBothStreamsNeverStall)
+{
+    standin.mode("flood");
+    std::size_t const size = 4 << 20;
+    standin.set("STANDIN_BYTES", std::to_string(size));
+    auto const result = run_powershell("", {}, 60);
+    ASSERT_TRUE(result) << result.message();
+    EXPECT_EQ(*result, std::string(size, 'o') + "\n" + std::string(size, 'e'));
+}
+
+TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
+{
+    standin.mode("hang");
+    auto const pid_file = standin.root() / "pids";
+    standin.set("STANDIN_PID_FILE", pid_file.string());
+    auto const result = run_powershell("Start-Sleep 3600", {}, 1);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), "stopped after 1 seconds");
+    auto const [child, grandchild] = testing::read_hang_pids(pid_file);
+    ASSERT_GT(child, 0);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(child); }));
+    EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(grandchild); }));
+}
+
+TEST_F(RunPowerShell, AMissingProgramGivesTheSystemsText)
+{
+    standin.hide();
+    auto const result = run_powershell("Get-Date", {}, 20);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), "couldn't start PowerShell: " + platform::os_error_text(ENOENT));
+}
+
+TEST_F(RunPowerShell, AWaiterThatCannotStartStopsTheChild)
+{
+    standin.mode("sleep");
+    auto child = platform::spawn_process(powershell_command("Start-Sleep 3600", {}));
+    ASSERT_TRUE(child) << child.message();
+    auto const process = child->process();
+    auto const pid = static_cast<pid_t>(child->id());
+    auto const refuse = [](std::function<void()>) -> Status { return make_error("Resource temporarily unavailable (os error 11)"); };
+    auto const result = collect_powershell(std::move(*child), 20, refuse);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), "couldn't wait for PowerShell: Resource temporarily unavailable (os error 11)");
+    // Stopped and collected: nothing is left, and the stale handle reaches nobody.
+    EXPECT_TRUE(testing::process_gone(pid));
+    EXPECT_FALSE(platform::stop_process_tree(*process));
+}
+
+}

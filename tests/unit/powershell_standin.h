@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vaxo::testing {
+
+// Puts the stand-in powershell.exe (tests/support/powershell_standin.cpp, whose modes are listed
+// there) first on PATH, from a temporary folder of its own, and gives the test its own HOME and XDG
+// folders. Every variable it sets is put back when it goes.
+class StandinPowerShell {
+public:
+    StandinPowerShell()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-standin-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (made == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        m_root = made;
+        std::filesystem::create_directories(bin());
+        std::filesystem::create_directories(m_root / "empty");
+        std::filesystem::create_directories(m_root / "home");
+        std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin() / "powershell.exe");
+        char const* path = std::getenv("PATH");
+        set("PATH", bin().string() + ":" + (path ? path : "/usr/bin:/bin"));
+        set("HOME", (m_root / "home").string());
+        set("XDG_CONFIG_HOME", (m_root / "home" / ".config").string());
+        set("XDG_DATA_HOME", (m_root / "home" / ".local" / "share").string());
+        set("XDG_CACHE_HOME", (m_root / "home" / ".cache").string());
+    }
+
+    ~StandinPowerShell()
+    {
+        for (auto const& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+    StandinPowerShell(StandinPowerShell const&) = delete;
+    StandinPowerShell& operator=(StandinPowerShell const&) = delete;
+
+    // Sets a variable of this process (so children inherit it) until the object goes.
+    void set(std::string const& name, std::string const& value)
+    {
+        if (!m_saved.count(name)) {
+            char const* old = std::getenv(name.c_str());
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    void mode(std::string const& name) { set("STANDIN_MODE", name); }
+
+    // A search path on which no powershell.exe can be found.
+    void hide() { set("PATH", (m_root / "empty").string()); }
+
+    std::filesystem::path bin() const { return m_root / "bin"; }
+    std::filesystem::path program() const { return bin() / "powershell.exe"; }
+    std::filesystem::path const& root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// A process that has ended counts as gone even while nobody has collected it yet (a zombie).
+inline bool process_gone(pid_t pid)
+{
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    auto const close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// Waits for a condition with a generous bound; false when the bound ran out.
+template <typename Condition>
+bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(20))
+{
+    auto const give_up = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The two ids that the stand-in's "hang" mode writes: its own and its grandchild's.
+inline std::pair<pid_t, pid_t> read_hang_pids(std::filesystem::path const& file)
+{
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(file); }));
+    std::ifstream in(file);
+    pid_t own = 0;
+    pid_t grandchild = 0;
+    in >> own >> grandchild;
+    return { own, grandchild };
+}
+
+}
