@@ -1,11 +1,14 @@
 #pragma once
 
+#include "context/permissions.h"
 #include "context/semver.h"
 #include "platform/image.h"
 #include "platform/url.h"
+#include "support/json.h"
 #include "support/result.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,13 +20,27 @@ namespace vaxo::context {
 inline constexpr std::string_view DISPLAY_NAME = "Vaxo";
 inline constexpr std::string_view APP_VERSION = "1.0.5";
 inline constexpr std::string_view APP_IDENTIFIER = "com.vaxobusiness.desktop";
+inline constexpr std::string_view PACKAGE_DESCRIPTION = "Vaxo Business Assistant";
+inline constexpr std::string_view PACKAGE_NAME = "vaxo-desktop";
 
+// The run-time configuration the application is started with. Everything is compiled in.
 struct AppConfiguration {
     std::string display_name;
     std::string app_version;
     std::string app_identifier;
-    platform::Url frontend_url;
-    std::vector<std::string> bundle_images;
+    platform::Url frontend_url; // the hosted origin's root; the main window opens it
+    std::vector<std::string> bundle_images; // for packaging only; the program never opens them
+
+    // Both windows and the tray entry are made by the set-up step, so none is declared here; no
+    // content-security policy, capability or asset-protocol path is given and every switch is off.
+    std::vector<std::string> declared_windows;
+    bool tray_declared = false;
+    std::optional<std::string> content_security_policy;
+    std::vector<std::string> capabilities;
+    std::vector<std::string> asset_protocol_paths;
+    bool freeze_prototype = false;
+    bool global_script_object = false;
+    std::map<std::string, Json> plugin_settings;
 };
 
 struct PackageDescription {
@@ -34,27 +51,63 @@ struct PackageDescription {
     std::string package_name;
 };
 
-// Page files served from inside the program. Both windows show the hosted origin, so it is empty.
+// Page files served from inside the program. Both windows show the hosted origin, so none is ever
+// stored: every lookup finds nothing.
 class AssetTable {
 public:
+    void setup() const { }
     std::optional<std::string> get(std::string_view path) const;
     std::vector<std::string> files() const;
+    // Content-security hashes that apply to the page, the ones for every page included.
+    std::vector<std::string> csp_hashes(std::string_view page) const;
+
+private:
+    std::map<std::string, std::string, std::less<>> m_files;
+    std::vector<std::string> m_global_csp_hashes;
+    std::map<std::string, std::vector<std::string>, std::less<>> m_page_csp_hashes;
 };
+
+// How a page talks to the program: directly, with no isolation page in between.
+enum class PageBridgeMode { plain, isolation };
 
 struct ApplicationContext {
     AppConfiguration config;
     std::unique_ptr<AssetTable const> assets;
-    std::optional<platform::RgbaImage> default_window_image;
+    std::optional<platform::RgbaImage> default_window_image; // the tray entry's image too
     PackageDescription package;
+    // Shared so that the adapter's command channel can keep it for the life of the process.
+    std::shared_ptr<PermissionAuthority const> permissions;
+
+    std::vector<std::uint8_t> app_image; // none
+    std::optional<platform::RgbaImage> tray_image; // none: the tray takes the default window image
+    PageBridgeMode bridge_mode = PageBridgeMode::plain;
+    std::vector<std::string> plugin_scripts; // none
 };
 
 using UrlParser = std::function<Result<platform::Url>(std::string_view)>;
+using WindowImageLoader = std::function<std::optional<platform::RgbaImage>()>;
 
-// Builds the context from the compiled-in texts. A frontend address or version that does not parse
-// is fatal for the caller: the error says which.
-Result<ApplicationContext> build_app_context(AssetTable assets, UrlParser const& parse_url);
+// What building needs from the platform; the context thread passes the real ones.
+struct ContextServices {
+    UrlParser parse_url;
+    WindowImageLoader load_default_window_image;
+};
 
-// The body of the context thread.
+// The two texts that building parses. Compiled in; tests replace them to see a failure.
+struct ContextTexts {
+    std::string_view frontend_url;
+    std::string_view version;
+};
+
+ContextTexts compiled_in_texts();
+
+// Builds the context. A window image that cannot be loaded is left absent; a frontend address or
+// version that does not parse is an error that the caller must treat as fatal.
+Result<ApplicationContext> build_app_context(
+    AssetTable assets, ContextServices const& services, ContextTexts const& texts = compiled_in_texts());
+
+// The body of the context thread: build_app_context with the platform's URL parser and image
+// loader. Implemented next to them, so code that links no platform never pulls it in.
 Result<ApplicationContext> context_thread_main(AssetTable assets);
 
 }
