@@ -1,0 +1,49 @@
+#include "actions/system_actions.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vaxo::actions {
+
+ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
+{
+    auto const was_visible = context.platform.window_is_visible(context.window);
+    bool const visible = was_visible && *was_visible;
+    // Hidden even when it looked hidden already, in case it is on its way to being shown.
+    (void)context.platform.window_hide(context.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(SCREENSHOT_HIDE_MILLISECONDS));
+    auto output = run_script(run);
+    if (visible)
+        (void)context.platform.window_show(context.window);
+    return screenshot_reply(std::move(output));
+}
+
+ActionOutcome action_open_url(ActionContext& context, ActionRequest const& request)
+{
+    std::string url = request_str(request, "url");
+    if (!is_web_link(url))
+        return make_error("only web links (https://…) can be opened");
+    if (auto opened = context.platform.open_with_shell(url); !opened)
+        return opened.error();
+    return ok_text("opened " + url);
+}
+
+ActionOutcome action_open_app(ActionContext&, ActionRequest const& request)
+{
+    auto run = check_open_app(request);
+    if (!run)
+        return run.error();
+    return open_app_reply(run_script(*run), run->envs.back().value);
+}
+
+ActionOutcome action_info(ActionContext&, ActionRequest const&)
+{
+    return info_reply(run_script(info_run()));
+}
+
+ActionOutcome action_screenshot(ActionContext& context, ActionRequest const&)
+{
+    return take_screenshot(context, screenshot_run());
+}
+
+}
