@@ -198,10 +198,8 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     if (!folder)
         return folder.error();
     auto const path = *folder / path_from_text(name);
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error)
-        return make_error(platform::os_error_text(error));
+    if (auto created = platform::create_folder_all(path); !created)
+        return created.error();
     (void)context.platform.open_path_with_shell(path);
     return ok_text("made " + path_text(path));
 }

@@ -238,10 +238,8 @@ Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
     if (!documents)
         return make_error(std::string(NO_DOCUMENTS));
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return make_error(platform::os_error_text(error));
+    if (auto created = platform::create_folder_all(folder); !created)
+        return created.error();
     return folder;
 }
 

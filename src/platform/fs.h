@@ -45,6 +45,10 @@ struct FileMetadata {
     bool is_folder = false;
 };
 
+// Creates a folder and the folders above it that are missing; a folder that exists already, also
+// one made meanwhile by someone else, is no error.
+Status create_folder_all(std::filesystem::path const& path);
+
 // Links are followed.
 Result<FileMetadata> file_metadata(std::filesystem::path const& path);
 

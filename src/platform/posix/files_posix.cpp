@@ -115,6 +115,24 @@ Status list_directory(
     return {};
 }
 
+Status create_folder_all(std::filesystem::path const& path)
+{
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return {};
+    int code = errno;
+    if (code == ENOENT && path.has_relative_path() && path.parent_path() != path) {
+        if (auto parent = create_folder_all(path.parent_path()); !parent)
+            return parent;
+        if (::mkdir(path.c_str(), 0777) == 0)
+            return {};
+        code = errno;
+    }
+    struct stat info { };
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return {};
+    return make_error(os_error_text(code));
+}
+
 Result<FileMetadata> file_metadata(std::filesystem::path const& path)
 {
     struct stat info { };

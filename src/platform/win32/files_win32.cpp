@@ -91,6 +91,24 @@ Status list_directory(
     return {};
 }
 
+Status create_folder_all(std::filesystem::path const& path)
+{
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return {};
+    DWORD code = GetLastError();
+    if (code == ERROR_PATH_NOT_FOUND && path.has_relative_path() && path.parent_path() != path) {
+        if (auto parent = create_folder_all(path.parent_path()); !parent)
+            return parent;
+        if (CreateDirectoryW(path.c_str(), nullptr))
+            return {};
+        code = GetLastError();
+    }
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {};
+    return make_error(os_error_text(static_cast<int>(code)));
+}
+
 Result<FileMetadata> file_metadata(std::filesystem::path const& path)
 {
     Handle const file(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -64,8 +65,15 @@ protected:
 
     static std::string read(std::filesystem::path const& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string bytes;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr)
+            return bytes;
+        char chunk[65536];
+        for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            bytes.append(chunk, got);
+        std::fclose(file);
+        return bytes;
     }
 
     std::filesystem::path root;

@@ -1,0 +1,340 @@
+#include "actions/file_actions.h"
+
+#include "user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vaxo::actions {
+
+namespace {
+
+    using testing::UserFolders;
+
+    Json request(Json members)
+    {
+        return members;
+    }
+
+    std::string ok(ActionOutcome const& outcome)
+    {
+        EXPECT_TRUE(outcome) << outcome.message();
+        if (!outcome)
+            return {};
+        EXPECT_EQ(outcome->at("ok"), true);
+        return outcome->at("text").get<std::string>();
+    }
+
+    std::string error(ActionOutcome const& outcome)
+    {
+        EXPECT_FALSE(outcome) << print_json(outcome.value());
+        if (outcome)
+            return {};
+        return outcome.message();
+    }
+
+    constexpr char const* ONLY_REWRITES
+        = "Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files";
+
+}
+
+using FileActions = UserFolders;
+
+TEST_F(FileActions, FindAnswersPathsOnePerLineOrNothingFound)
+{
+    write(documents() / "plan hit.txt", "");
+    write(home / "Music" / "hit.mp3", "");
+    EXPECT_EQ(ok(action_find(context, request({ { "query", "a" } }))), "nothing found");
+    EXPECT_EQ(ok(action_find(context, request({ { "query", 5 } }))), "nothing found");
+    EXPECT_EQ(ok(action_find(context, request({ { "query", "HIT" } }))),
+        (home / "Music" / "hit.mp3").string() + "\n" + (documents() / "plan hit.txt").string());
+}
+
+TEST_F(FileActions, ReadChecksKindAndSizeThenDecodesLeniently)
+{
+    write(documents() / "Notes.TXT", "hello\r\n");
+    write(documents() / "run.bat", "@echo off");
+    write(documents() / "tool.exe", "MZ");
+    write(documents() / "exact.txt", std::string(2000000, 'a'));
+    write(documents() / "big.log", std::string(2000001, 'a'));
+    write(documents() / "long.md", std::string(30000, 'b'));
+    write(documents() / "latin.csv", "caf\xE9");
+    std::filesystem::create_directories(documents() / "folder.txt");
+    write(outside / "x.txt", "");
+    struct Case {
+        std::filesystem::path path;
+        std::string text;
+        std::string error;
+    };
+    Case const cases[] = {
+        { documents() / "Notes.TXT", "hello\r\n", "" },
+        { documents() / "run.bat", "@echo off", "" },
+        { documents() / "tool.exe", "", "Vaxo can only read text files (.txt, .md, .csv, .json, .html\xE2\x80\xA6)" },
+        { documents() / "exact.txt", std::string(20000, 'a') + "\xE2\x80\xA6 (cut short)", "" },
+        { documents() / "big.log", "", "that file is too big to read out" },
+        { documents() / "long.md", std::string(20000, 'b') + "\xE2\x80\xA6 (cut short)", "" },
+        { documents() / "latin.csv", "caf\xEF\xBF\xBD", "" },
+        { documents() / "folder.txt", "", "Is a directory (os error 21)" },
+        { documents() / "missing.txt", "", "that file or folder doesn't exist" },
+        { outside / "x.txt", "", "Vaxo only looks inside your own user folder" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto const outcome = action_read(context, request({ { "path", c.path.string() } }));
+        if (c.error.empty())
+            EXPECT_EQ(ok(outcome), c.text);
+        else
+            EXPECT_EQ(error(outcome), c.error);
+    }
+}
+
+TEST_F(FileActions, ReadStopsAtTheLimitWhenTheFileGrowsWhileRead)
+{
+    // A pipe reports a size of 0 and then delivers more than the limit, as a file that grows
+    // between the size check and the read would.
+    auto const pipe = documents() / "growing.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&pipe] {
+        int const fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        std::string const block(65536, 'g');
+        for (int i = 0; i < 40 && fd >= 0; ++i) {
+            if (::write(fd, block.data(), block.size()) < 0)
+                break;
+        }
+        ::close(fd);
+    });
+    auto const outcome = action_read(context, request({ { "path", pipe.string() } }));
+    writer.join();
+    EXPECT_EQ(error(outcome), "that file is too big to read out");
+}
+
+TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
+{
+    write(documents() / "run.ps1", "");
+    write(home / "Downloads" / "plan.pdf", "");
+    EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads").string() } }))),
+        "opened " + (home / "Downloads").string());
+    EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads" / "plan.pdf").string() } }))),
+        "opened " + (home / "Downloads" / "plan.pdf").string());
+    EXPECT_EQ(platform.opened_paths,
+        (std::vector<std::string> { (home / "Downloads").string(), (home / "Downloads" / "plan.pdf").string() }));
+    EXPECT_EQ(error(action_open_path(context, request({ { "path", (documents() / "run.ps1").string() } }))),
+        "Vaxo doesn't start programs or scripts from files");
+    EXPECT_EQ(error(action_open_path(context, request({ { "path", "/etc" } }))),
+        "Vaxo only looks inside your own user folder");
+    platform.fail_shell = true;
+    EXPECT_EQ(error(action_open_path(context, request({ { "path", home.string() } }))), "shell failed");
+}
+
+TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
+{
+    write(vaxo_folder() / "notes.txt", "old");
+    write(vaxo_folder() / "run.bat", "old");
+    write(vaxo_folder() / "photo.png", "old");
+    write(documents() / "report.txt", "old");
+    write(outside / "target.txt", "old");
+    std::filesystem::create_symlink(outside / "target.txt", vaxo_folder() / "escape.txt");
+    std::string const notes = (vaxo_folder() / "notes.txt").string();
+    struct Case {
+        Json request;
+        std::string text;
+        std::string error;
+    };
+    Case const cases[] = {
+        { { { "name", "notes.txt" }, { "content", "a\nb" } }, "rewrote " + notes, "" },
+        { { { "path", notes }, { "content", "c\r\nd" } }, "rewrote " + notes, "" },
+        { { { "path", (documents() / "report.txt").string() }, { "content", "x" } }, "", ONLY_REWRITES },
+        { { { "name", "escape.txt" }, { "content", "x" } }, "", ONLY_REWRITES },
+        { { { "name", "missing.txt" } }, "", "there's no file called missing.txt in Documents\\Vaxo" },
+        { { { "path", (vaxo_folder() / "missing.txt").string() } }, "", "that file or folder doesn't exist" },
+        { { { "name", "run.bat" } }, "", "Vaxo only writes text files" },
+        { { { "name", "photo.png" } }, "", "Vaxo only writes text files" },
+        { { { "content", "x" } }, "", "which file? (give its path or name)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.request.dump());
+        auto const outcome = action_write_file(context, c.request);
+        if (c.error.empty())
+            EXPECT_EQ(ok(outcome), c.text);
+        else
+            EXPECT_EQ(error(outcome), c.error);
+    }
+    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "c\r\nd");
+    EXPECT_EQ(read(documents() / "report.txt"), "old");
+    EXPECT_EQ(read(outside / "target.txt"), "old");
+    EXPECT_EQ(read(vaxo_folder() / "run.bat"), "old");
+    EXPECT_TRUE(platform.opened_paths.empty());
+}
+
+TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
+{
+    write(vaxo_folder() / "notes.txt", "a much longer old content");
+    std::filesystem::permissions(
+        vaxo_folder() / "notes.txt", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(
+        ok(action_write_file(context, { { "name", "notes.txt" }, { "content", "one\ntwo\n" }, { "open", "true" } })),
+        "rewrote " + (vaxo_folder() / "notes.txt").string());
+    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "one\r\ntwo\r\n");
+    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_EQ(std::filesystem::status(vaxo_folder() / "notes.txt").permissions(),
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 1);
+
+    EXPECT_TRUE(ok(action_write_file(context, { { "name", "notes.txt" }, { "open", true } })).starts_with("rewrote "));
+    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "");
+    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
+
+    // Content counts characters, not bytes.
+    std::string content;
+    for (int i = 0; i < 500001; ++i)
+        content += "\xC3\xA9";
+    EXPECT_TRUE(
+        ok(action_write_file(context, { { "name", "notes.txt" }, { "content", content } })).starts_with("rewrote "));
+    EXPECT_EQ(read(vaxo_folder() / "notes.txt").size(), 1000000u);
+}
+
+TEST_F(FileActions, AppendFileAddsALineBreakOnlyWhenNeeded)
+{
+    struct Case {
+        std::string before;
+        std::string text;
+        std::string after;
+    };
+    Case const cases[] = {
+        { "x", "y", "x\r\ny" },
+        { "x\n", "y", "x\ny" },
+        { "", "y", "y" },
+        { "x", "", "x\r\n" },
+        { "x\r\n", "a\nb\r\nc", "x\r\na\r\nb\r\nc" },
+        { "\xFF\xFE"
+          "x",
+            "y",
+            "\xFF\xFE"
+            "x\r\ny" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.before + "|" + c.text);
+        write(vaxo_folder() / "log.txt", c.before);
+        EXPECT_EQ(ok(action_append_file(context, { { "name", "log.txt" }, { "text", c.text } })),
+            "added to " + (vaxo_folder() / "log.txt").string());
+        EXPECT_EQ(read(vaxo_folder() / "log.txt"), c.after);
+    }
+}
+
+TEST_F(FileActions, AppendFileWorksAnywhereInTheProfileButOnlyOnText)
+{
+    write(home / "Desktop" / "list.md", "- a");
+    write(home / "Desktop" / "run.ps1", "x");
+    write(home / "Desktop" / "photo.jpg", "x");
+    write(outside / "list.md", "x");
+    std::filesystem::create_symlink(outside / "list.md", home / "Desktop" / "outside.md");
+    auto const list = std::filesystem::canonical(home / "Desktop" / "list.md");
+    EXPECT_EQ(ok(action_append_file(context, { { "path", list.string() }, { "text", "- b" }, { "open", true } })),
+        "added to " + list.string());
+    EXPECT_EQ(read(list), "- a\r\n- b");
+    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { list.string() });
+    std::string const only_text = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
+    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "run.ps1").string() } })), only_text);
+    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "photo.jpg").string() } })), only_text);
+    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "outside.md").string() } })),
+        "Vaxo only looks inside your own user folder");
+    EXPECT_EQ(error(action_append_file(context, { { "name", "list.md" } })),
+        "there's no file called list.md in Documents\\Vaxo");
+    EXPECT_EQ(read(outside / "list.md"), "x");
+}
+
+TEST_F(FileActions, ConcurrentAppendsKeepEveryLine)
+{
+    write(vaxo_folder() / "shared.txt", "");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 50; ++i) {
+        threads.emplace_back([this, i] {
+            (void)action_append_file(
+                context, { { "name", "shared.txt" }, { "text", "line " + std::to_string(i) + "\n" } });
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::string const content = read(vaxo_folder() / "shared.txt");
+    std::set<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = content.find("\r\n"); end != std::string::npos; end = content.find("\r\n", start)) {
+        lines.insert(content.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, content.size());
+    EXPECT_EQ(lines.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(lines.count("line " + std::to_string(i)), 1u) << i;
+}
+
+TEST_F(FileActions, CreateFileTakesTheNextFreeName)
+{
+    std::string const kinds = "new files must be .txt .md .csv .html or .json";
+    EXPECT_EQ(error(action_create_file(context, { { "name", "plan" } })), kinds);
+    EXPECT_EQ(error(action_create_file(context, { { "name", "plan.exe" } })), kinds);
+    EXPECT_EQ(error(action_create_file(context, { { "name", "..." } })), kinds);
+    EXPECT_FALSE(std::filesystem::exists(vaxo_folder()));
+    for (std::string_view expected : { "Plan.TXT", "Plan (2).txt", "Plan (3).txt" }) {
+        EXPECT_EQ(ok(action_create_file(context, { { "name", "Plan.TXT" }, { "content", "a\nb" } })),
+            "saved " + (vaxo_folder() / expected).string());
+        EXPECT_EQ(read(vaxo_folder() / expected), "a\nb");
+    }
+    EXPECT_EQ(ok(action_create_file(context, { { "name", "../plan.md" }, { "open", true } })),
+        "saved " + (vaxo_folder() / "plan.md").string());
+    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "plan.md").string() });
+    // A folder takes a name as a file does; a dangling link is never written through.
+    std::filesystem::create_directories(vaxo_folder() / "x.csv");
+    std::filesystem::create_symlink(outside / "made.csv", vaxo_folder() / "x (2).csv");
+    EXPECT_EQ(
+        ok(action_create_file(context, { { "name", "x.csv" } })), "saved " + (vaxo_folder() / "x (3).csv").string());
+    EXPECT_FALSE(std::filesystem::exists(outside / "made.csv"));
+}
+
+TEST_F(FileActions, ConcurrentCreatesNeverShareAName)
+{
+    std::vector<std::thread> threads;
+    std::vector<std::string> answers(20);
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        threads.emplace_back([this, i, &answers] {
+            answers[i] = ok(action_create_file(context, { { "name", "same.txt" }, { "content", std::to_string(i) } }));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::set<std::string>(answers.begin(), answers.end()).size(), answers.size());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 20);
+}
+
+TEST_F(FileActions, CreateFolderMakesAndAlwaysOpensIt)
+{
+    EXPECT_EQ(error(action_create_folder(context, { { "name", "/:*" } })), "the folder needs a name");
+    auto const made = vaxo_folder() / "Trips 2025";
+    EXPECT_EQ(ok(action_create_folder(context, { { "name", "../Trips 2025" } })), "made " + made.string());
+    EXPECT_EQ(
+        ok(action_create_folder(context, { { "name", "Trips 2025" }, { "open", false } })), "made " + made.string());
+    EXPECT_TRUE(std::filesystem::is_directory(made));
+    EXPECT_EQ(platform.opened_paths, (std::vector<std::string> { made.string(), made.string() }));
+    write(vaxo_folder() / "taken", "");
+    EXPECT_EQ(error(action_create_folder(context, { { "name", "taken" } })), "File exists (os error 17)");
+    platform.fail_shell = true;
+    EXPECT_TRUE(ok(action_create_folder(context, { { "name", "quiet" } })).starts_with("made "));
+}
+
+TEST_F(FileActions, AppFolderErrorsReachTheCreatingActions)
+{
+    platform.folders.erase(platform::KnownFolder::documents);
+    EXPECT_EQ(error(action_create_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
+    EXPECT_EQ(error(action_create_folder(context, { { "name", "a" } })), "couldn't find your Documents folder");
+    EXPECT_EQ(error(action_write_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
+}
+
+}

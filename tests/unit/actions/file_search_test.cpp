@@ -1,0 +1,211 @@
+#include "actions/file_search.h"
+
+#include "user_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vaxo::actions {
+
+namespace {
+
+    using testing::UserFolders;
+    using Words = std::vector<std::string>;
+
+    // Empty files, made quickly: trees of tens of thousands of entries are built per test.
+    void touch(std::filesystem::path const& path)
+    {
+        int const fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << path;
+        ::close(fd);
+    }
+
+    bool contains(std::vector<std::string> const& list, std::filesystem::path const& path)
+    {
+        return std::find(list.begin(), list.end(), path.string()) != list.end();
+    }
+
+}
+
+TEST(QueryWords, SplitsAtWhiteSpaceAndDropsOneByteWords)
+{
+    struct Case {
+        std::string query;
+        Words words;
+    };
+    Case const cases[] = {
+        { "tax return", { "tax", "return" } },
+        { "", {} },
+        { " ", {} },
+        { "a b c", {} },
+        { "x report", { "report" } },
+        { "\xC3\xA9 a", { "\xC3\xA9" } },
+        { "\t two\xC2\xA0words\xE3\x80\x80here\xE2\x80\xA8 ", { "two", "words", "here" } },
+        { "ab\x0B"
+          "cd\x0C"
+          "ef\xC2\x85gh",
+            { "ab", "cd", "ef", "gh" } },
+        { "zero\xE2\x80\x8Bwidth", { "zero\xE2\x80\x8Bwidth" } }, // U+200B is not White_Space
+        { "\xFF\xFE", { "\xFF\xFE" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(query_words(c.query), c.words);
+    }
+}
+
+using FindFiles = UserFolders;
+
+TEST_F(FindFiles, MatchesEveryWordInAnyOrderAndCase)
+{
+    write(documents() / "2023 TAX-return.pdf", "");
+    std::filesystem::create_directories(home / "Desktop" / "tax return");
+    write(documents() / "Taxes.txt", "");
+    write(home / "Music" / "RETURN of the tax man.mp3", "");
+    auto const hits = find_files(platform, "Tax Return");
+    EXPECT_EQ(hits.size(), 3u);
+    EXPECT_TRUE(contains(hits, documents() / "2023 TAX-return.pdf"));
+    EXPECT_TRUE(contains(hits, home / "Desktop" / "tax return"));
+    EXPECT_TRUE(contains(hits, home / "Music" / "RETURN of the tax man.mp3"));
+
+    write(documents() / "report.txt", "");
+    EXPECT_EQ(find_files(platform, "x report"), Words { (documents() / "report.txt").string() });
+    write(documents()
+            / "\xC3\x9C"
+              "bersicht.md",
+        "");
+    EXPECT_EQ(find_files(platform,
+                  "\xC3\xBC"
+                  "BERSICHT"),
+        Words { (documents()
+            / "\xC3\x9C"
+              "bersicht.md")
+                    .string() });
+}
+
+TEST_F(FindFiles, QueriesWithoutWordsFindNothing)
+{
+    write(documents() / "a b c.txt", "");
+    for (std::string_view query : { "", " ", "a b c", "\t\n" }) {
+        SCOPED_TRACE(query);
+        EXPECT_TRUE(find_files(platform, query).empty());
+    }
+}
+
+TEST_F(FindFiles, ListsFoldersOfDepthFiveButEntersNoDeeper)
+{
+    auto const fifth = documents() / "1" / "2" / "3" / "4" / "5";
+    write(fifth / "hit deep.txt", "");
+    write(fifth / "6 hit" / "hit deeper.txt", "");
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(hits.size(), 2u);
+    EXPECT_TRUE(contains(hits, fifth / "hit deep.txt"));
+    EXPECT_TRUE(contains(hits, fifth / "6 hit"));
+}
+
+TEST_F(FindFiles, SkipsHiddenNamesAppDataAndNodeModules)
+{
+    write(documents() / ".git" / "hit.txt", "");
+    write(documents() / ".hit.txt", "");
+    write(documents() / "node_modules" / "hit.txt", "");
+    write(documents() / "AppData" / "hit.txt", "");
+    write(documents() / "appdata" / "hit.txt", "");
+    write(documents() / "Node_Modules" / "hit.txt", "");
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(hits.size(), 2u);
+    EXPECT_TRUE(contains(hits, documents() / "appdata" / "hit.txt"));
+    EXPECT_TRUE(contains(hits, documents() / "Node_Modules" / "hit.txt"));
+    EXPECT_EQ(find_files(platform, "node_modules"), Words { (documents() / "Node_Modules").string() });
+    EXPECT_TRUE(find_files(platform, "AppData .git").empty());
+    EXPECT_EQ(find_files(platform, "appdata").size(), 1u);
+}
+
+TEST_F(FindFiles, MatchesLinksButNeverEntersThem)
+{
+    write(outside / "hit inside link.txt", "");
+    std::filesystem::create_directory_symlink(outside, documents() / "hit link");
+    std::filesystem::create_directory_symlink(documents(), home / "Desktop" / "loop");
+    write(documents() / "hit.txt", "");
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(hits.size(), 2u);
+    EXPECT_TRUE(contains(hits, documents() / "hit link"));
+    EXPECT_TRUE(contains(hits, documents() / "hit.txt"));
+}
+
+TEST_F(FindFiles, StopsAfterTwentyFiveHitsMusicFirst)
+{
+    for (int i = 0; i < 30; ++i)
+        touch(home / "Music" / ("song hit " + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < 5; ++i)
+        touch(home / "Desktop" / ("desk hit " + std::to_string(i) + ".txt"));
+    auto const hits = find_files(platform, "hit");
+    ASSERT_EQ(hits.size(), 25u);
+    for (auto const& hit : hits)
+        EXPECT_EQ(hit.rfind((home / "Music").string(), 0), 0u) << hit;
+}
+
+TEST_F(FindFiles, WalksMusicToDesktopDepthFirst)
+{
+    touch(home / "Desktop" / "hit desktop");
+    touch(home / "Pictures" / "hit pictures");
+    std::filesystem::create_directories(home / "Music" / "sub");
+    touch(home / "Music" / "sub" / "hit music sub");
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(hits,
+        (Words { (home / "Music" / "sub" / "hit music sub").string(), (home / "Pictures" / "hit pictures").string(),
+            (home / "Desktop" / "hit desktop").string() }));
+}
+
+TEST_F(FindFiles, StopsAtTheSixtyThousandAndFirstEntry)
+{
+    // Music is walked first, so its entries come before the one file on the Desktop.
+    auto const crowd = home / "Music" / "crowd";
+    for (int i = 0; i < 59998; ++i)
+        touch(crowd.parent_path() / ("n" + std::to_string(i)));
+    std::filesystem::create_directories(crowd);
+    touch(home / "Desktop" / "hit.txt");
+    // 59,998 files, the folder "crowd", then the Desktop's file as the 60,000th entry.
+    EXPECT_EQ(find_files(platform, "hit"), Words { (home / "Desktop" / "hit.txt").string() });
+    touch(crowd / "one more");
+    EXPECT_TRUE(find_files(platform, "hit").empty());
+}
+
+TEST_F(FindFiles, SearchesNestedRootsTwiceAndSkipsWhatCannotBeListed)
+{
+    std::filesystem::create_directories(documents() / "Music");
+    platform.folders[platform::KnownFolder::music] = documents() / "Music";
+    touch(documents() / "Music" / "hit.mp3");
+    platform.folders[platform::KnownFolder::pictures] = root / "missing";
+    platform.folders.erase(platform::KnownFolder::videos);
+    touch(root / "hit not a folder");
+    platform.folders[platform::KnownFolder::downloads] = root / "hit not a folder";
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(
+        hits, (Words { (documents() / "Music" / "hit.mp3").string(), (documents() / "Music" / "hit.mp3").string() }));
+}
+
+TEST_F(FindFiles, GoesOnPastAFolderItMayNotList)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "a folder without permissions can still be listed by root";
+    std::filesystem::create_directories(home / "Desktop" / "locked");
+    touch(home / "Desktop" / "locked" / "hit hidden.txt");
+    touch(home / "Desktop" / "hit seen.txt");
+    std::filesystem::permissions(home / "Desktop" / "locked", std::filesystem::perms::none);
+    auto const after = find_files(platform, "hit");
+    std::filesystem::permissions(home / "Desktop" / "locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(after, Words { (home / "Desktop" / "hit seen.txt").string() });
+}
+
+TEST_F(FindFiles, ShowsNamesThatAreNotUtf8Leniently)
+{
+    touch(documents() / "caf\xE9 hit.txt");
+    auto const hits = find_files(platform, "hit");
+    EXPECT_EQ(hits, Words { (documents() / "caf\xEF\xBF\xBD hit.txt").string() });
+    EXPECT_EQ(find_files(platform, "caf\xEF\xBF\xBD").size(), 1u);
+}
+
+}
