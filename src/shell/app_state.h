@@ -3,6 +3,7 @@
 #include "actions/action.h"
 #include "context/app_context.h"
 #include "platform/platform.h"
+#include "shell/speech_listener.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,9 @@ struct AppState {
     OrbPosition orb_position;
 
     std::atomic<bool> orb_reload { false }; // ORB_RELOAD
+
+    // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
+    Listener listener { platform };
 
     actions::ActionContext action_context() { return actions::ActionContext { platform, consent }; }
 };

@@ -2,6 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/page_hooks.h"
+#include "shell/speech_listener.h"
 #include "support/json.h"
 
 #include <array>
@@ -56,9 +57,6 @@ void run_in_main(AppState& state, std::string_view argument)
 // "pc": hands the argument to the action worker on a thread of its own (actions/action_worker.h).
 void run_pc_action(AppState&, std::string_view) { }
 
-// "listen": stops the speech listener and starts a new one (shell/speech_listener.h).
-void listen(AppState&, std::string_view) { }
-
 // "reveal": shows a saved recording in its folder (the recordings).
 void reveal_recording(AppState&, std::string_view) { }
 
@@ -77,7 +75,7 @@ constexpr std::array COMMANDS {
     Command { "protect", protect_orb },
     Command { "main", show_main },
     Command { "run", run_in_main },
-    Command { "listen", listen },
+    Command { "listen", on_listen_command },
     Command { "reveal", reveal_recording },
 };
 

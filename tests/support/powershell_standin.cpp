@@ -23,6 +23,7 @@
 //                "ENV <name>=<value>" per VAXO_ variable in the order of its environment, and
 //                "HEARD wake 0.93 hey vaxo", each ended by CR LF; then a line that is not UTF-8 and
 //                "HEARD wake 1 after the bad line"; then waits until the process VAXO_PARENT is gone.
+//   lines        prints STANDIN_LINES lines (default 1000) "HEARD wake 0.5 line <n>", as fast as it can.
 //   norec        plays a listener without an English recogniser: prints "NOREC fr-FR,de-DE" and ends.
 //
 // To add a part, write a function taking the Invocation and add it to MODES with a line above.
@@ -42,6 +43,7 @@
 #include <string_view>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -206,6 +208,18 @@ int listener(Invocation const&)
     return 0;
 }
 
+int lines(Invocation const&)
+{
+    long const count = std::stol(env_or("STANDIN_LINES", "1000"));
+    std::string batch;
+    for (long n = 1; n <= count; ++n) {
+        batch += "HEARD wake 0.5 line " + std::to_string(n) + "\n";
+        if (batch.size() > 60000 || n == count)
+            write_all(STDOUT_FILENO, std::exchange(batch, {}));
+    }
+    return 0;
+}
+
 int norec(Invocation const&)
 {
     write_all(STDOUT_FILENO, "NOREC fr-FR,de-DE\r\n");
@@ -225,6 +239,7 @@ constexpr Mode MODES[] = {
     { "hang", hang },
     { "sleep", sleep_mode },
     { "listener", listener },
+    { "lines", lines },
     { "norec", norec },
 };
 

@@ -186,7 +186,7 @@ TEST_F(TitleCommands, RunStopsWhenTheMainWindowCannotBeHad)
 
 TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
 {
-    for (char const* title : { R"(vaxo-orb:x:pc:{"a":"info","id":"1"})", R"(vaxo-orb:x:listen:["hey vaxo"])", R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
+    for (char const* title : { R"(vaxo-orb:x:pc:{"a":"info","id":"1"})", R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
         SCOPED_TRACE(title);
         on_orb_title(state, title);
         EXPECT_TRUE(orb().scripts.empty());
