@@ -25,9 +25,13 @@
 //                "HEARD wake 1 after the bad line"; then waits until the process VAXO_PARENT is gone.
 //   lines        prints STANDIN_LINES lines (default 1000) "HEARD wake 0.5 line <n>", as fast as it can.
 //   norec        plays a listener without an English recogniser: prints "NOREC fr-FR,de-DE" and ends.
+//   record       appends one line to the file STANDIN_RECORD: a JSON object with "script" (the decoded
+//                script) and "env" (an object of every VAXO_ variable and its value), then plays
+//                "write". A file without lines shows that nothing was started.
 //
 // To add a part, write a function taking the Invocation and add it to MODES with a line above.
 
+#include "support/json.h"
 #include "support/utf8.h"
 
 #include <cerrno>
@@ -226,6 +230,25 @@ int norec(Invocation const&)
     return 0;
 }
 
+int record(Invocation const& invocation)
+{
+    vaxo::Json variables = vaxo::Json::object();
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view const text(*entry);
+        auto const equals = text.find('=');
+        if (text.starts_with("VAXO_") && equals != std::string_view::npos)
+            variables[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
+    }
+    vaxo::Json line = vaxo::Json::object();
+    line["script"] = invocation.script;
+    line["env"] = std::move(variables);
+    std::ofstream file(env_or("STANDIN_RECORD", ""), std::ios::app | std::ios::binary);
+    file << vaxo::print_json(line) << "\n";
+    if (!file.flush())
+        return 73;
+    return write_streams(invocation);
+}
+
 struct Mode {
     std::string_view name;
     int (*run)(Invocation const&);
@@ -241,6 +264,7 @@ constexpr Mode MODES[] = {
     { "listener", listener },
     { "lines", lines },
     { "norec", norec },
+    { "record", record },
 };
 
 int fail(int status, std::string const& message)

@@ -1,0 +1,152 @@
+#include "actions/input_actions.h"
+
+#include "action_test_support.h"
+#include "script_action_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace vaxo::actions {
+
+namespace {
+
+}
+
+TEST_F(ScriptActionTest, InputActionsHandTheirScriptAndValuesOverWhole)
+{
+    // Values full of what PowerShell, a shell or SendKeys would read as syntax.
+    std::string const tricky = "a+b {x} $env:PATH; \"q\" 'r' `n \xE2\x80\xAE\xF0\x9F\x98\x80\r\nline two";
+    WholeRunCase const cases[] = {
+        { "run", action_run, Json { { "a", "run" }, { "command", tricky } }, RUN_SCRIPT,
+            Json { { "VAXO_CMD", tricky } }, "", R"j({"ok":true,"text":"done (no output)"})j" },
+        { "type", action_type, Json { { "a", "type" }, { "text", tricky } }, TYPE_SCRIPT,
+            Json { { "VAXO_TEXT", tricky } }, "typed\r\n", R"({"ok":true,"text":"typed"})" },
+        { "keys", action_keys, Json { { "a", "keys" }, { "keys", " Ctrl + T " } }, KEYS_SCRIPT,
+            Json { { "VAXO_TEXT", "^t" } }, "pressed", R"({"ok":true,"text":"pressed"})" },
+        { "space", action_keys, Json { { "a", "keys" }, { "keys", "space" } }, KEYS_SCRIPT,
+            Json { { "VAXO_TEXT", " " } }, "pressed", R"({"ok":true,"text":"pressed"})" },
+        { "media", action_media, Json { { "a", "media" }, { "key", "volup" }, { "times", 80 } }, MEDIA_SCRIPT,
+            Json { { "VAXO_KEY", "175" }, { "VAXO_TIMES", "50" } }, "done", R"({"ok":true,"text":"done"})" },
+        { "focus", action_focus, Json { { "a", "focus" }, { "title", "*Note\"pad*" } }, FOCUS_SCRIPT,
+            Json { { "VAXO_TEXT", "Notepad" } }, "focused Untitled - Notepad",
+            R"({"ok":true,"text":"focused Untitled - Notepad"})" },
+    };
+    for (auto const& c : cases)
+        expect_whole_run(c);
+}
+
+TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
+{
+    std::string const command = repeat("\xC3\xA9", 4000) + repeat("x", 1000);
+    fake.answer_dialog(true);
+    answer("hello");
+    auto context = this->context();
+    EXPECT_EQ(reply(action_run(context, with_member("run", "command", command))), R"({"ok":true,"text":"hello"})");
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_EQ(fake.dialogs[0].text,
+        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):\n" + repeat("\xC3\xA9", 4000)
+            + "\n\nOnly allow it if you're happy with it.");
+    auto const received = runs();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0]["env"], (Json { { "VAXO_CMD", repeat("\xC3\xA9", 4000) } }));
+}
+
+TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
+{
+    struct Case {
+        char const* name;
+        std::optional<bool> answer;
+    };
+    Case const cases[] = { { "don't allow", false }, { "no answer can come", std::nullopt } };
+    consent.allowed = true;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.dialogs.clear();
+        fake.answer_dialog(c.answer);
+        auto context = this->context();
+        auto const outcome
+            = action_run(context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})"));
+        EXPECT_EQ(reply(outcome), R"({"error":"you said no to that command","ok":false})");
+        ASSERT_EQ(fake.dialogs.size(), 1u);
+        EXPECT_EQ(fake.dialogs[0].title, "Vaxo wants to run a command");
+        EXPECT_EQ(fake.dialogs[0].text,
+            "to tell the time\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if you're happy with it.");
+        EXPECT_EQ(fake.dialogs[0].ok_label, "Allow");
+        EXPECT_EQ(fake.dialogs[0].cancel_label, "Don't allow");
+        EXPECT_TRUE(runs().empty());
+    }
+}
+
+TEST_F(ScriptActionTest, FailedChecksStartNothingAndAskNothing)
+{
+    struct Case {
+        Action action;
+        char const* request;
+        char const* error;
+    };
+    Case const cases[] = {
+        { action_run, R"({"a":"run","command":" \t "})", "no command" },
+        { action_type, R"({"a":"type","text":""})", "nothing to type" },
+        { action_keys, R"({"a":"keys","keys":"ctrl+shift+t"})", "that key isn't on Vaxo's list" },
+        { action_media, R"({"a":"media","key":"Play"})", "unknown media key" },
+        { action_focus, R"({"a":"focus","title":"*?*"})", "which window?" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.request);
+        auto context = this->context();
+        auto const outcome = c.action(context, *parse_json(c.request));
+        ASSERT_FALSE(outcome);
+        EXPECT_EQ(outcome.message(), c.error);
+    }
+    EXPECT_TRUE(fake.dialogs.empty());
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(ScriptActionTest, InputRepliesFollowTheOutput)
+{
+    std::string const clixml = "#< CLIXML\r\n<Objs Version=\"1.1.0.1\"><S S=\"Error\">boom</S></Objs>";
+    ReplyCase const cases[] = {
+        { "focus not found", action_focus, R"({"a":"focus","title":" Paint "})", "NOTFOUND", "",
+            R"({"error":"no open window called Paint","ok":false})" },
+        { "focus title holding the marker", action_focus, R"({"a":"focus","title":"Report"})",
+            "focused Report NOTFOUND.txt", "", R"({"error":"no open window called Report","ok":false})" },
+        { "serialised errors dropped", action_type, R"({"a":"type","text":"x"})", "typed", clixml,
+            R"({"ok":true,"text":"typed"})" },
+        { "plain errors appended", action_keys, R"({"a":"keys","keys":"tab"})", "pressed", "Exception: no desktop",
+            R"({"ok":true,"text":"pressed\nException: no desktop"})" },
+        { "errors alone", action_media, R"({"a":"media","key":"mute"})", "", "Exception: no shell",
+            R"({"ok":true,"text":"Exception: no shell"})" },
+        { "command errors only serialised", action_run, R"({"a":"run","command":"x"})", "", clixml,
+            R"j({"ok":true,"text":"done (no output)"})j" },
+        { "command output cut", action_run, R"({"a":"run","command":"x"})", repeat("o", 4001), "",
+            print_json(ok_text(repeat("o", 4000) + "\xE2\x80\xA6 (cut short)")) },
+    };
+    for (auto const& c : cases)
+        expect_reply(c);
+}
+
+TEST_F(ScriptActionTest, InputActionsPassAMissingPowerShell)
+{
+    standin.hide();
+    Action const actions[] = { action_run, action_type, action_keys, action_media, action_focus };
+    Json const request = *parse_json(R"({"command":"x","text":"x","keys":"k","key":"play","title":"x"})");
+    for (auto const action : actions) {
+        fake.answer_dialog(true);
+        auto context = this->context();
+        auto const outcome = action(context, request);
+        ASSERT_FALSE(outcome);
+        EXPECT_TRUE(outcome.message().starts_with("couldn't start PowerShell: ")) << outcome.message();
+    }
+}
+
+TEST_F(ScriptActionTest, InputActionsPassATimeOut)
+{
+    standin.mode("sleep");
+    auto run = check_focus(with_member("focus", "title", "x"));
+    ASSERT_TRUE(run);
+    run->seconds = 1;
+    EXPECT_EQ(reply(focus_reply(run_script(*run), "x")), R"({"error":"stopped after 1 seconds","ok":false})");
+    EXPECT_EQ(reply(command_reply(run_script(ScriptRun { RUN_SCRIPT, {}, 1 }))),
+        R"({"error":"stopped after 1 seconds","ok":false})");
+}
+
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "actions/action.h"
+#include "actions/powershell.h"
+#include "fake_platform.h"
+#include "powershell_standin.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vaxo::actions {
+
+using Action = ActionOutcome (*)(ActionContext&, ActionRequest const&);
+
+// One request with what the stand-in answers, the run it must have received and the page's reply.
+struct WholeRunCase {
+    char const* name;
+    Action action;
+    Json request;
+    std::string_view script;
+    Json env;
+    std::string out;
+    std::string reply;
+};
+
+// One request, the stand-in's two outputs, and the page's reply.
+struct ReplyCase {
+    char const* name;
+    Action action;
+    char const* request;
+    std::string out;
+    std::string err;
+    std::string reply;
+};
+
+// A fake platform whose orb remembers when it was hidden and shown.
+class OrbPlatform : public testing::FakePlatform {
+public:
+    using Clock = std::chrono::steady_clock;
+    struct Change {
+        bool visible;
+        Clock::time_point at;
+    };
+
+    Status window_hide(std::string_view label) override
+    {
+        changes.push_back({ false, Clock::now() });
+        return FakePlatform::window_hide(label);
+    }
+    Status window_show(std::string_view label) override
+    {
+        changes.push_back({ true, Clock::now() });
+        return FakePlatform::window_show(label);
+    }
+
+    std::vector<Change> changes;
+};
+
+// The stand-in powershell.exe in its "record" mode: every run it receives is kept as one JSON line
+// with its decoded script and its VAXO_ variables, and it answers with the output the test sets.
+class ScriptActionTest : public ::testing::Test {
+protected:
+    ScriptActionTest()
+    {
+        standin.mode("record");
+        standin.set("STANDIN_RECORD", record_file().string());
+        platform::WindowSettings orb;
+        orb.label = "orb";
+        (void)fake.create_webview_window(orb);
+    }
+
+    std::filesystem::path record_file() const { return standin.root() / "record.jsonl"; }
+
+    void answer(std::string const& out, std::string const& err = {})
+    {
+        standin.set("STANDIN_STDOUT", out);
+        standin.set("STANDIN_STDERR", err);
+    }
+
+    // Every run the stand-in received, oldest first.
+    std::vector<Json> runs() const
+    {
+        std::vector<Json> found;
+        std::ifstream in(record_file(), std::ios::binary);
+        for (std::string line; std::getline(in, line);)
+            found.push_back(*parse_json(line));
+        return found;
+    }
+
+    ActionContext context() { return ActionContext { fake, consent }; }
+
+    // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
+    // the script behind the prefix and exactly the case's variables.
+    void expect_whole_run(WholeRunCase const& c)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(record_file());
+        answer(c.out);
+        fake.answer_dialog(true);
+        auto context = this->context();
+        EXPECT_EQ(print_json(action_result(c.action(context, c.request))), c.reply);
+        auto const received = runs();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0]["script"], std::string(SCRIPT_PREFIX) + std::string(c.script));
+        EXPECT_EQ(received[0]["env"], c.env);
+    }
+
+    void expect_reply(ReplyCase const& c)
+    {
+        SCOPED_TRACE(c.name);
+        answer(c.out, c.err);
+        fake.answer_dialog(true);
+        auto context = this->context();
+        EXPECT_EQ(print_json(action_result(c.action(context, *parse_json(c.request)))), c.reply);
+    }
+
+    testing::StandinPowerShell standin;
+    OrbPlatform fake;
+    PcConsent consent;
+};
+
+}
