@@ -1,0 +1,81 @@
+#include "platform/qt/message_dialogs.h"
+
+#include "platform/qt/qt_conversions.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace vaxo::platform::qt {
+
+void DialogAnswer::give(std::optional<bool> answer)
+{
+    std::lock_guard lock(m_lock);
+    if (m_done)
+        return;
+    m_done = true;
+    m_answer = answer;
+    m_given.notify_all();
+}
+
+std::optional<bool> DialogAnswer::wait()
+{
+    std::unique_lock lock(m_lock);
+    m_given.wait(lock, [this] { return m_done; });
+    return m_answer;
+}
+
+MessageDialogs::MessageDialogs()
+{
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &MessageDialogs::end);
+}
+
+MessageDialogs::~MessageDialogs()
+{
+    end();
+}
+
+bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer)
+{
+    if (m_ended)
+        return false;
+    auto* box = new QMessageBox();
+    box->setObjectName(QString::fromLatin1(OBJECT_NAME));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(to_qstring(dialog.title));
+    box->setText(to_qstring(dialog.text));
+    QPushButton* ok = box->addButton(to_qstring(dialog.ok_label), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(to_qstring(dialog.cancel_label), QMessageBox::RejectRole);
+    box->setDefaultButton(ok);
+    // Closing the box without a button counts as the second button.
+    box->setEscapeButton(cancel);
+
+    QPointer<QPushButton> const ok_button(ok);
+    connect(box, &QMessageBox::finished, this,
+        [box, ok_button, answer] { answer->give(ok_button && box->clickedButton() == ok_button); });
+    connect(box, &QObject::destroyed, this, [this, answer] {
+        answer->give(false);
+        std::erase_if(m_open, [&](Open const& entry) { return entry.answer == answer; });
+    });
+    m_open.push_back({ box, std::move(answer) });
+    box->show();
+    return true;
+}
+
+void MessageDialogs::end()
+{
+    // No answer can come any more: the waiting threads are told so, then the boxes go.
+    m_ended = true;
+    std::vector<Open> open;
+    open.swap(m_open);
+    for (Open& entry : open) {
+        entry.answer->give(std::nullopt);
+        if (entry.box)
+            entry.box->deleteLater();
+    }
+}
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QMessageBox;
+
+namespace vaxo::platform::qt {
+
+// The answer to one dialog, handed from the UI thread to the thread that waits for it.
+class DialogAnswer {
+public:
+    void give(std::optional<bool> answer);
+    std::optional<bool> wait();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_given;
+    bool m_done = false;
+    std::optional<bool> m_answer;
+};
+
+// Message boxes shown without a nested event loop, so that several can be open at once and be
+// answered in any order while the UI thread keeps running. Lives on the UI thread.
+class MessageDialogs : public QObject {
+    Q_OBJECT
+public:
+    // The name that every box carries, so that it can be found among the top-level widgets.
+    static constexpr char const* OBJECT_NAME = "vaxo-message-dialog";
+
+    MessageDialogs();
+    ~MessageDialogs() override;
+
+    // Opens a box that gives its answer when it is closed; false once the event loop has ended.
+    bool open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer);
+
+private:
+    struct Open {
+        QPointer<QMessageBox> box;
+        std::shared_ptr<DialogAnswer> answer;
+    };
+
+    void end();
+
+    bool m_ended = false;
+    std::vector<Open> m_open;
+};
+
+}

@@ -1,0 +1,104 @@
+#include "platform/qt/qt_conversions.h"
+
+#include <QFile>
+#include <QScreen>
+
+#include <cmath>
+
+namespace vaxo::platform::qt {
+
+namespace {
+
+    int round_to_int(double value)
+    {
+        return static_cast<int>(std::lround(value));
+    }
+
+}
+
+QString to_qstring(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string to_std(QString const& text)
+{
+    return text.toStdString();
+}
+
+QString from_path(std::filesystem::path const& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
+}
+
+std::filesystem::path to_path(QString const& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+std::optional<Url> to_url(QUrl const& url)
+{
+    auto parsed = parse_url(url.toString(QUrl::FullyEncoded).toStdString());
+    if (!parsed)
+        return std::nullopt;
+    return std::move(parsed).value();
+}
+
+PhysicalPosition to_physical(QPoint logical, QScreen const& screen)
+{
+    QPoint const origin = screen.geometry().topLeft();
+    double const ratio = screen.devicePixelRatio();
+    return { origin.x() + round_to_int((logical.x() - origin.x()) * ratio),
+        origin.y() + round_to_int((logical.y() - origin.y()) * ratio) };
+}
+
+QPoint to_logical(PhysicalPosition physical, QScreen const& screen)
+{
+    QPoint const origin = screen.geometry().topLeft();
+    double const ratio = screen.devicePixelRatio();
+    return { origin.x() + round_to_int((physical.x - origin.x()) / ratio),
+        origin.y() + round_to_int((physical.y - origin.y()) / ratio) };
+}
+
+PhysicalSize to_physical(QSize logical, double ratio)
+{
+    return { round_to_int(logical.width() * ratio), round_to_int(logical.height() * ratio) };
+}
+
+QSize to_logical(PhysicalSize physical, double ratio)
+{
+    return { round_to_int(physical.width / ratio), round_to_int(physical.height / ratio) };
+}
+
+Rect to_physical(QRect logical, QScreen const& screen)
+{
+    PhysicalPosition const top_left = to_physical(logical.topLeft(), screen);
+    PhysicalSize const size = to_physical(logical.size(), screen.devicePixelRatio());
+    return { top_left.x, top_left.y, size.width, size.height };
+}
+
+Monitor to_monitor(QScreen const& screen)
+{
+    return { to_physical(screen.geometry(), screen), to_physical(screen.availableGeometry(), screen),
+        screen.devicePixelRatio() };
+}
+
+std::optional<QImage> to_qimage(RgbaImage const& image)
+{
+    std::size_t const expected = std::size_t { 4 } * image.width * image.height;
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != expected)
+        return std::nullopt;
+    QImage const view(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+        static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
+    return view.copy();
+}
+
+}

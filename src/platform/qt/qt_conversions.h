@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/image.h"
+#include "platform/platform.h"
+#include "platform/url.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QScreen;
+
+// The one place where Qt's types meet the port's standard ones.
+namespace vaxo::platform::qt {
+
+QString to_qstring(std::string_view text);
+std::string to_std(QString const& text);
+
+QString from_path(std::filesystem::path const& path);
+std::filesystem::path to_path(QString const& path);
+
+// None when the engine hands over an address that does not parse.
+std::optional<Url> to_url(QUrl const& url);
+
+// Qt measures in device-independent pixels; the port in physical pixels. Qt keeps a screen's top
+// left corner at its physical place and scales the distances from it by the screen's device pixel
+// ratio, so a point converts relative to the screen that holds it.
+PhysicalPosition to_physical(QPoint logical, QScreen const& screen);
+QPoint to_logical(PhysicalPosition physical, QScreen const& screen);
+PhysicalSize to_physical(QSize logical, double ratio);
+QSize to_logical(PhysicalSize physical, double ratio);
+Rect to_physical(QRect logical, QScreen const& screen);
+// The screen's whole rectangle and work area in physical pixels. The scale factor is the screen's
+// device pixel ratio: with Qt's default high-DPI handling that is the monitor's dots per inch / 96
+// on Windows, and 1 on a plain X server.
+Monitor to_monitor(QScreen const& screen);
+
+// None when the pixels do not fill width * height.
+std::optional<QImage> to_qimage(RgbaImage const& image);
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// How the adapter's operations reach the UI thread; for the adapter's own sources only.
+
+#include "platform/qt/qt_platform.h"
+#include "platform/qt/ui_thread.h"
+#include "platform/qt/web_window.h"
+
+namespace vaxo::platform::qt {
+
+inline constexpr char const* EVENT_LOOP_ENDED = "the event loop has ended";
+
+template<typename F> auto QtPlatform::on_ui(F work) -> decltype(work())
+{
+    auto answer = m_ui->call(std::move(work));
+    if (!answer)
+        return make_error(EVENT_LOOP_ENDED);
+    return std::move(*answer);
+}
+
+template<typename R, typename F> R QtPlatform::with_window(std::string_view label, F operation)
+{
+    return on_ui([this, name = std::string(label), operation = std::move(operation)]() -> R {
+        WebWindow* window = find_window(name);
+        if (!window)
+            return make_error("there is no window labelled " + name);
+        return operation(*window);
+    });
+}
+
+}

@@ -1,0 +1,88 @@
+#include "platform/qt/tray.h"
+
+#include "platform/qt/qt_conversions.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace vaxo::platform::qt {
+
+namespace {
+
+    char const* const LOOP_ENDED = "the event loop has ended";
+
+}
+
+QtMenuItem::QtMenuItem(UiThread& ui, std::string id, std::string const& label, bool checkable, bool checked)
+    : m_ui(ui)
+    , m_id(std::move(id))
+    , m_action(new QAction(to_qstring(label)))
+{
+    m_action->setCheckable(checkable);
+    m_action->setChecked(checkable && checked);
+}
+
+QtMenuItem::~QtMenuItem()
+{
+    // The last holder may be on any thread; the action goes on its own thread.
+    m_action->deleteLater();
+}
+
+Result<bool> QtMenuItem::is_checked() const
+{
+    auto answer = m_ui.call([action = m_action] { return Result<bool>(action->isChecked()); });
+    if (!answer)
+        return make_error(LOOP_ENDED);
+    return std::move(*answer);
+}
+
+Status QtMenuItem::set_checked(bool checked)
+{
+    auto answer = m_ui.call([action = m_action, checked] {
+        action->setChecked(checked);
+        return Status {};
+    });
+    if (!answer)
+        return make_error(LOOP_ENDED);
+    return std::move(*answer);
+}
+
+QtMenu::QtMenu(std::vector<std::shared_ptr<QtMenuItem>> items)
+    : m_items(std::move(items))
+    , m_menu(new QMenu())
+{
+    for (auto const& item : m_items)
+        m_menu->addAction(item->action());
+}
+
+QtMenu::~QtMenu()
+{
+    m_menu->deleteLater();
+}
+
+std::unique_ptr<QSystemTrayIcon> make_tray(TraySettings settings)
+{
+    auto tray = std::make_unique<QSystemTrayIcon>();
+    tray->setToolTip(to_qstring(settings.tooltip));
+    if (settings.image) {
+        if (auto image = to_qimage(*settings.image))
+            tray->setIcon(QIcon(QPixmap::fromImage(*image)));
+    }
+    if (auto const* menu = dynamic_cast<QtMenu const*>(settings.menu.get())) {
+        tray->setContextMenu(menu->menu());
+        auto handler = std::make_shared<std::function<void(std::string const&)>>(std::move(settings.menu_event));
+        for (auto const& item : menu->items()) {
+            // A check item has already flipped when triggered is emitted.
+            QObject::connect(item->action(), &QAction::triggered, tray.get(), [handler, id = item->id()] {
+                if (*handler)
+                    (*handler)(id);
+            });
+        }
+    }
+    // Without an icon there is nothing to show; Qt would only warn.
+    if (!tray->icon().isNull())
+        tray->show();
+    return tray;
+}
+
+}

@@ -1,0 +1,70 @@
+#include "platform/qt/web_page.h"
+
+#include "platform/qt/permission_kinds.h"
+#include "platform/qt/qt_conversions.h"
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+
+namespace vaxo::platform::qt {
+
+WebPage::WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, QObject* parent)
+    : QWebEnginePage(profile, parent)
+    , m_hooks(std::move(hooks))
+{
+    connect_hooks();
+}
+
+bool WebPage::acceptNavigationRequest(QUrl const& url, NavigationType, bool is_main_frame)
+{
+    if (!is_main_frame || !m_hooks->navigation)
+        return true;
+    // An address that cannot be parsed cannot be judged, so it does not go ahead.
+    auto const parsed = to_url(url);
+    if (!parsed)
+        return false;
+    return m_hooks->navigation(*parsed);
+}
+
+QWebEnginePage* WebPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
+
+void WebPage::connect_hooks()
+{
+    connect(this, &QWebEnginePage::titleChanged, this, [this](QString const& title) {
+        if (m_hooks->document_title)
+            m_hooks->document_title(to_std(title));
+    });
+    connect(this, &QWebEnginePage::loadingChanged, this, [this](QWebEngineLoadingInfo const& info) {
+        if (!m_hooks->page_load)
+            return;
+        auto const url = to_url(info.url());
+        if (!url)
+            return;
+        bool const started = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        m_hooks->page_load(*url, started ? PageLoadEvent::started : PageLoadEvent::finished);
+    });
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        // The request is never opened (openIn is not called), and createWindow gives no page.
+        auto const url = to_url(request.requestedUrl());
+        if (url && m_hooks->new_window)
+            m_hooks->new_window(*url);
+    });
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::on_permission_requested);
+}
+
+void WebPage::on_permission_requested(QUrl const& origin, Feature feature)
+{
+    if (!m_hooks->permission_request)
+        return;
+    auto const answer = answer_permission(feature, to_url(origin), m_hooks->permission_request);
+    if (answer == PermissionAnswer::allow)
+        setFeaturePermission(origin, feature, PermissionGrantedByUser);
+    else if (answer == PermissionAnswer::deny)
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    // engine_default: left unanswered, as the engine would leave it.
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <QWebEnginePage>
+
+#include <memory>
+
+namespace vaxo::platform::qt {
+
+// A window's page: it turns the engine's signals into the window's hooks and never opens a window
+// of its own.
+class WebPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, QObject* parent);
+
+    WindowHooks const& hooks() const { return *m_hooks; }
+
+protected:
+    bool acceptNavigationRequest(QUrl const& url, NavigationType type, bool is_main_frame) override;
+    QWebEnginePage* createWindow(WebWindowType type) override;
+
+private:
+    void connect_hooks();
+    void on_permission_requested(QUrl const& origin, Feature feature);
+
+    std::shared_ptr<WindowHooks const> m_hooks;
+};
+
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace vaxo::testing {
+
+// Generous: the web engine starts slowly on a busy machine.
+inline constexpr int WAIT_MS = 30000;
+
+// Runs the event loop until the condition holds or the time is up; the condition's last answer.
+inline bool wait_until(std::function<bool()> const& condition, int timeout_ms = WAIT_MS)
+{
+    QDeadlineTimer const deadline(timeout_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// A plain HTTP server on 127.0.0.1 for pages the tests write themselves.
+class PageServer {
+public:
+    struct Page {
+        std::string content_type = "text/html; charset=utf-8";
+        std::string body;
+        std::string extra_headers;
+    };
+
+    PageServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    void add(std::string const& path, Page page) { m_pages[path] = std::move(page); }
+    void add_html(std::string const& path, std::string body)
+    {
+        Page page;
+        page.body = std::move(body);
+        add(path, std::move(page));
+    }
+
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_server.serverPort()); }
+    std::string url(std::string const& path) const { return origin() + path; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray& buffer = m_buffers[socket];
+            buffer += socket->readAll();
+            if (!buffer.contains("\r\n\r\n"))
+                return;
+            QList<QByteArray> const words = buffer.left(buffer.indexOf("\r\n")).split(' ');
+            std::string path = words.size() > 1 ? words[1].toStdString() : "/";
+            path = path.substr(0, path.find('?'));
+            m_buffers.erase(socket);
+            respond(socket, path);
+        });
+    }
+
+    void respond(QTcpSocket* socket, std::string const& path)
+    {
+        auto const found = m_pages.find(path);
+        std::string response;
+        if (found == m_pages.end()) {
+            response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        } else {
+            Page const& page = found->second;
+            response = "HTTP/1.1 200 OK\r\nContent-Type: " + page.content_type
+                + "\r\nContent-Length: " + std::to_string(page.body.size()) + "\r\nCache-Control: no-store\r\n"
+                + page.extra_headers + "Connection: close\r\n\r\n" + page.body;
+        }
+        socket->write(response.data(), static_cast<qint64>(response.size()));
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::map<std::string, Page> m_pages;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+};
+
+}
