@@ -135,7 +135,8 @@ std::vector<std::string> find_files(platform::Platform& platform, std::string_vi
             search.stack.emplace_back(std::move(*folder), 0);
     }
     while (!search.stack.empty() && !search.ended) {
-        auto [folder, depth] = std::move(search.stack.back());
+        auto const folder = std::move(search.stack.back().first);
+        unsigned const depth = search.stack.back().second;
         search.stack.pop_back();
         // A folder that cannot be listed is left out without a word.
         (void)platform::list_directory(folder, [&](platform::NativeStringView entry, platform::EntryKind kind) {
