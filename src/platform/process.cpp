@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -16,6 +17,16 @@ ProcessCommand process_command(std::string program, std::vector<std::string> arg
     command.program = std::move(program);
     command.args = std::move(args);
     return command;
+}
+
+bool is_whole_command(ProcessCommand const& command)
+{
+    auto const whole = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
+    if (!whole(command.program) || !std::all_of(command.args.begin(), command.args.end(), whole))
+        return false;
+    return std::all_of(command.env.begin(), command.env.end(), [&whole](EnvironmentEntry const& entry) {
+        return whole(entry.first) && whole(entry.second) && entry.first.find('=') == std::string::npos;
+    });
 }
 
 Child::Child(std::shared_ptr<ProcessHandle> process, std::intptr_t out, std::intptr_t err)

@@ -101,7 +101,13 @@ private:
     bool m_stdout_ended = false;
 };
 
-// Starts the child. Fails with the system's error text ("… (os error N)") when it cannot start.
+// A command that can be handed to the system as it is: no NUL character anywhere, and no "=" in a
+// variable's name. Otherwise a value could end early, and on Windows, where the environment is one
+// block of NUL-separated entries, text after a NUL would become variables of its own.
+bool is_whole_command(ProcessCommand const& command);
+
+// Starts the child. Fails with the system's error text ("… (os error N)") when it cannot start,
+// and with the text of an invalid argument, starting nothing, when the command is not whole.
 // POSIX: the child leads a process group of its own, so that its tree can be stopped as one.
 Result<Child> spawn_process(ProcessCommand const& command);
 

@@ -175,6 +175,8 @@ void Child::close_pipes()
 
 Result<Child> spawn_process(ProcessCommand const& command)
 {
+    if (!is_whole_command(command))
+        return make_error(os_error_text(EINVAL));
     Pipe out;
     Pipe err;
     for (auto [mode, pipe] : { std::pair { command.stdout_mode, &out }, std::pair { command.stderr_mode, &err } }) {

@@ -218,6 +218,8 @@ void Child::close_pipes()
 
 Result<Child> spawn_process(ProcessCommand const& command)
 {
+    if (!is_whole_command(command))
+        return make_error(os_error_text(ERROR_INVALID_PARAMETER));
     auto const program = find_program(command.program);
     if (!program)
         return make_error(os_error_text(ERROR_FILE_NOT_FOUND));

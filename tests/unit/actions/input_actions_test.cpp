@@ -149,4 +149,15 @@ TEST_F(ScriptActionTest, InputActionsPassATimeOut)
         R"({"error":"stopped after 1 seconds","ok":false})");
 }
 
+TEST_F(ScriptActionTest, AValueWithANulCharacterStartsNothing)
+{
+    // Cut at the NUL, the value would otherwise end early, and on Windows the rest would become a
+    // variable of its own.
+    std::string const text("a\0PSModulePath=\\\\evil\\share", 27);
+    auto context = this->context();
+    EXPECT_EQ(reply(action_type(context, with_member("type", "text", text))),
+        R"j({"error":"couldn't start PowerShell: Invalid argument (os error 22)","ok":false})j");
+    EXPECT_TRUE(runs().empty());
+}
+
 }

@@ -145,4 +145,38 @@ TEST(Process, ThreadsStartDetached)
     EXPECT_EQ(result.get(), 7);
 }
 
+TEST(SpawnProcess, RefusesACommandWithANulCharacter)
+{
+    struct Case {
+        char const* name;
+        ProcessCommand command;
+        bool whole;
+    };
+    auto with_env = [](std::string name, std::string value) {
+        auto command = process_command("true", {});
+        command.env.emplace_back(std::move(name), std::move(value));
+        return command;
+    };
+    Case const cases[] = {
+        { "plain", with_env("VAXO_TEXT", "a=b \"c\"\n"), true },
+        { "NUL in a value", with_env("VAXO_TEXT", std::string("a\0PATH=/tmp", 11)), false },
+        { "NUL in a name", with_env(std::string("VAXO\0X", 6), "a"), false },
+        { "= in a name", with_env("VAXO=X", "a"), false },
+        { "NUL in an argument", process_command("true", { std::string("a\0b", 3) }), false },
+        { "NUL in the program", process_command(std::string("true\0x", 6), {}), false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_whole_command(c.command), c.whole);
+        auto child = spawn_process(c.command);
+        if (c.whole) {
+            ASSERT_TRUE(child) << child.message();
+            EXPECT_TRUE(wait_process(*child));
+            continue;
+        }
+        ASSERT_FALSE(child);
+        EXPECT_EQ(child.message(), "Invalid argument (os error 22)");
+    }
+}
+
 }
