@@ -3,7 +3,11 @@
 #include "platform/fs.h"
 #include "support/utf8.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unicode/uchar.h>
+#endif
 
 #include <algorithm>
 #include <system_error>
@@ -129,12 +133,26 @@ Status spawn_thread(std::function<void()> body)
 
 namespace {
 
-// Windows compares variable names ordinally after simple upper-casing.
+// Windows compares variable names ordinally after simple upper-casing; on Windows the system's own
+// table does it, elsewhere ICU's.
+char32_t simple_upper(char32_t c)
+{
+#ifdef _WIN32
+    if (c > 0xFFFF)
+        return c;
+    wchar_t unit = static_cast<wchar_t>(c);
+    CharUpperBuffW(&unit, 1);
+    return static_cast<char32_t>(unit);
+#else
+    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+#endif
+}
+
 std::u32string folded_name(std::string_view name)
 {
     std::u32string folded = to_utf32(name);
     for (auto& c : folded)
-        c = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+        c = simple_upper(c);
     return folded;
 }
 
