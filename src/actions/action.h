@@ -5,6 +5,8 @@
 #include "support/result.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,18 +41,55 @@ std::string take_chars(std::string_view text, std::size_t n);
 std::string cut_text(std::string_view text, std::size_t n);
 
 // The user's permission for PC actions: the process-wide flag, its file and the tray check item.
+// set_pc_consent (actions/consent.h) changes all three.
 struct PcConsent {
     std::atomic<bool> allowed { false }; // PC_ALLOWED
     std::function<std::optional<std::filesystem::path>()> file_path; // pc_allowed_path
     std::mutex item_lock;
     std::shared_ptr<platform::CheckMenuItem> item; // the tray's "pc" item, once the tray exists
+    // Held while the flag is swapped and the file rewritten, so the file always holds the flag's
+    // latest value. Never held across a call that waits for the UI thread.
+    std::mutex file_lock;
+
+    void set_item(std::shared_ptr<platform::CheckMenuItem> new_item)
+    {
+        std::lock_guard lock(item_lock);
+        item = std::move(new_item);
+    }
+    std::shared_ptr<platform::CheckMenuItem> current_item()
+    {
+        std::lock_guard lock(item_lock);
+        return item;
+    }
 };
 
-// What an action may reach: the platform, the consent, and the window whose page asked.
+// Counts the request threads that are still running. Request threads are detached, so whoever owns
+// what they reference (the platform, the consent) waits here before letting it go.
+class ActionThreads {
+public:
+    void started();
+    void finished();
+    std::size_t running();
+    void wait_until_idle();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    std::size_t m_running = 0;
+};
+
+// What an action may reach: the platform, the consent, and the window whose page asked. Request
+// threads hold a copy, so the platform, the consent and the thread counter must outlive every
+// request thread: the application's state lives until the process ends, and tests wait for
+// ActionThreads::wait_until_idle before destroying theirs.
 struct ActionContext {
     platform::Platform& platform;
     PcConsent& consent;
     std::string window = "orb";
+    ActionThreads* threads = nullptr; // told when a request thread starts and ends; may be null
+    // Set when a dialog can never deliver its answer (the event loop has ended): the request then
+    // ends without a reply.
+    bool unanswerable = false;
 };
 
 }

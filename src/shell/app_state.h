@@ -33,6 +33,9 @@ struct AppState {
     context::ApplicationContext const& context;
 
     actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
+    // The detached "pc" request threads reach the platform and the consent through this state, so
+    // it lives until the process ends.
+    actions::ActionThreads action_threads;
 
     std::mutex orb_position_lock; // ORB_POSITION: held only while the record is copied or stored
     OrbPosition orb_position;
@@ -42,7 +45,10 @@ struct AppState {
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
     Listener listener { platform };
 
-    actions::ActionContext action_context() { return actions::ActionContext { platform, consent }; }
+    actions::ActionContext action_context()
+    {
+        return actions::ActionContext { .platform = platform, .consent = consent, .threads = &action_threads };
+    }
 };
 
 }

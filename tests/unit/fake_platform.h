@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -43,7 +44,7 @@ public:
         {
             if (fail_check_state)
                 return make_error("no check state");
-            return checked;
+            return checked.load();
         }
         Status set_checked(bool on) override
         {
@@ -54,7 +55,7 @@ public:
         std::string m_id;
         std::string label;
         bool checkable;
-        bool checked;
+        std::atomic<bool> checked; // request threads and the UI thread may set it at once
         bool fail_check_state = false;
     };
 

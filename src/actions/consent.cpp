@@ -1,0 +1,80 @@
+#include "actions/consent.h"
+
+#include "support/atomic_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vaxo::actions {
+
+namespace {
+
+void write_consent_file(PcConsent& consent, bool on)
+{
+    if (!consent.file_path)
+        return;
+    std::optional<std::filesystem::path> const path = consent.file_path();
+    if (!path)
+        return;
+    std::error_code ignored;
+    std::filesystem::create_directories(path->parent_path(), ignored);
+    (void)replace_file_contents(*path, on ? PC_ALLOWED_YES : PC_ALLOWED_NO);
+}
+
+// Several threads may set the item at once and the platform may carry each change to the UI thread
+// later. Setting it to the flag's value until the flag holds still makes the last change agree with
+// the flag, without holding a lock while the UI thread is busy.
+void show_consent_in_item(PcConsent& consent)
+{
+    std::shared_ptr<platform::CheckMenuItem> const item = consent.current_item();
+    if (!item)
+        return;
+    bool shown = false;
+    do {
+        shown = consent.allowed.load();
+        (void)item->set_checked(shown);
+    } while (consent.allowed.load() != shown);
+}
+
+}
+
+bool ask_user(ActionContext& context, std::string_view title, std::string_view message)
+{
+    platform::MessageDialog const dialog {
+        .title = std::string(title),
+        .text = std::string(message),
+        .ok_label = std::string(ALLOW_LABEL),
+        .cancel_label = std::string(DONT_ALLOW_LABEL),
+    };
+    std::optional<bool> const answer = context.platform.message_dialog(dialog);
+    if (!answer) {
+        context.unanswerable = true;
+        return false;
+    }
+    return *answer;
+}
+
+void set_pc_consent(PcConsent& consent, bool on)
+{
+    {
+        std::lock_guard lock(consent.file_lock);
+        consent.allowed.exchange(on);
+        write_consent_file(consent, on);
+    }
+    show_consent_in_item(consent);
+}
+
+Status consent_gate(ActionContext& context)
+{
+    if (context.consent.allowed.load())
+        return {};
+    bool const allowed = ask_user(context, CONSENT_TITLE, CONSENT_MESSAGE);
+    if (context.unanswerable)
+        return make_error(std::string(DENIED));
+    set_pc_consent(context.consent, allowed);
+    if (!allowed)
+        return make_error(std::string(DENIED));
+    return {};
+}
+
+}

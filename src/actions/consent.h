@@ -1,0 +1,37 @@
+#pragma once
+
+#include "actions/action.h"
+#include "support/result.h"
+
+#include <string_view>
+
+namespace vaxo::actions {
+
+inline constexpr std::string_view PC_ALLOWED_YES = "yes";
+inline constexpr std::string_view PC_ALLOWED_NO = "no";
+
+inline constexpr std::string_view CONSENT_TITLE = "Let Vaxo use this PC?";
+inline constexpr std::string_view CONSENT_MESSAGE
+    = "Vaxo would like to use this computer for you: open apps and websites, type, take screenshots when you ask, "
+      "check your PC, and find, read and create files in your own folders.\n\n"
+      "Anything else (a PowerShell command) is shown to you first, every time.\n\n"
+      "You can switch this off any time: right-click Vaxo's tray icon and untick \"Let Vaxo use this PC\".";
+inline constexpr std::string_view ALLOW_LABEL = "Allow";
+inline constexpr std::string_view DONT_ALLOW_LABEL = "Don't allow";
+inline constexpr std::string_view DENIED = "denied";
+
+// Shows an "Allow" / "Don't allow" box and blocks the calling thread (a request thread, never the
+// UI thread) until the user answers. True only for "Allow"; "Don't allow" and a box closed without
+// a button are false. When no answer can ever come (the event loop has ended) it returns false and
+// marks the request unanswerable, so its worker ends without a reply.
+bool ask_user(ActionContext& context, std::string_view title, std::string_view message);
+
+// Sets the flag, rewrites "pc-allowed.txt" and sets the tray's check item, in that order, also when
+// nothing changes. Any thread; failures of the file or the item are dropped.
+void set_pc_consent(PcConsent& consent, bool on);
+
+// The first step of every request: passes when consent is on; otherwise asks, stores the answer and
+// fails with "denied" on a refusal.
+Status consent_gate(ActionContext& context);
+
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "actions/action.h"
+#include "actions/action_worker.h"
+#include "fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vaxo::actions {
+
+// A fake orb, a consent whose file lies in a temporary folder, and a tray item: what a "pc" request
+// reaches. Waits for every request thread before letting them go.
+class RequestFixture : public ::testing::Test {
+protected:
+    RequestFixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-actions-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        folder = pattern;
+        consent_file = folder / "app-data" / "pc-allowed.txt";
+        consent.file_path = [path = consent_file] { return std::optional(path); };
+        platform::WindowSettings orb;
+        orb.label = "orb";
+        (void)fake.create_webview_window(orb);
+        item = std::make_shared<testing::FakePlatform::FakeMenuItem>("pc", "Let Vaxo use this PC", true, false);
+        consent.set_item(item);
+    }
+
+    ~RequestFixture() override
+    {
+        // A test that failed half-way may leave threads waiting for a dialog: end them the way an
+        // ended event loop would, so no thread outlives the fake.
+        for (int i = 0; i < 64; ++i)
+            fake.answer_dialog(std::nullopt);
+        threads.wait_until_idle();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .threads = &threads }; }
+
+    void send(std::string_view argument) { on_pc_command(context(), argument); }
+
+    void wait_for_replies(std::size_t count)
+    {
+        fake.wait_until([&] { return fake.window("orb").scripts.size() >= count; });
+    }
+
+    void wait_for_dialogs(std::size_t count)
+    {
+        fake.wait_until([&] { return fake.dialogs.size() >= count; });
+    }
+
+    std::vector<std::string> replies()
+    {
+        std::lock_guard lock(fake.lock());
+        return fake.window("orb").scripts;
+    }
+
+    std::size_t dialog_count()
+    {
+        std::lock_guard lock(fake.lock());
+        return fake.dialogs.size();
+    }
+
+    std::optional<std::string> consent_file_content()
+    {
+        std::ifstream in(consent_file, std::ios::binary | std::ios::ate);
+        if (!in)
+            return std::nullopt;
+        std::string content(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0);
+        in.read(content.data(), static_cast<std::streamsize>(content.size()));
+        return content;
+    }
+
+    static std::string reply(std::string_view id_literal, std::string_view result)
+    {
+        return "window.__pcDone&&window.__pcDone(" + std::string(id_literal) + "," + std::string(result) + ")";
+    }
+
+    testing::FakePlatform fake;
+    PcConsent consent;
+    ActionThreads threads;
+    std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
+    std::filesystem::path folder;
+    std::filesystem::path consent_file;
+};
+
+}
