@@ -1,6 +1,9 @@
 #include "actions/dispatch.h"
 
 #include "actions/consent.h"
+#include "actions/file_actions.h"
+#include "actions/input_actions.h"
+#include "actions/system_actions.h"
 
 #include <algorithm>
 
@@ -15,29 +18,23 @@ struct CatalogueEntry {
     Action action;
 };
 
-// Named in the catalogue but not built into this program yet: the page hears so rather than nothing.
-ActionOutcome not_available(ActionContext&, ActionRequest const&)
-{
-    return make_error("that action isn't available yet");
-}
-
 constexpr std::array<CatalogueEntry, 16> CATALOGUE = { {
-    { "run", not_available },
-    { "type", not_available },
-    { "keys", not_available },
-    { "media", not_available },
-    { "focus", not_available },
-    { "open_url", not_available },
-    { "open_app", not_available },
-    { "info", not_available },
-    { "screenshot", not_available },
-    { "find", not_available },
-    { "read", not_available },
-    { "open_path", not_available },
-    { "write_file", not_available },
-    { "append_file", not_available },
-    { "create_file", not_available },
-    { "create_folder", not_available },
+    { "run", action_run },
+    { "type", action_type },
+    { "keys", action_keys },
+    { "media", action_media },
+    { "focus", action_focus },
+    { "open_url", action_open_url },
+    { "open_app", action_open_app },
+    { "info", action_info },
+    { "screenshot", action_screenshot },
+    { "find", action_find },
+    { "read", action_read },
+    { "open_path", action_open_path },
+    { "write_file", action_write_file },
+    { "append_file", action_append_file },
+    { "create_file", action_create_file },
+    { "create_folder", action_create_folder },
 } };
 
 static_assert(std::ranges::equal(CATALOGUE, ACTION_NAMES, {}, &CatalogueEntry::name));

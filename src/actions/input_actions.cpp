@@ -1,19 +1,12 @@
 #include "actions/input_actions.h"
 
+#include "actions/consent.h"
+
 #include <optional>
 
 namespace vaxo::actions {
 
 namespace {
-
-// Until the consent module offers ask_user, the run action asks through the dialog service
-// itself, with the same buttons. A box that can never be answered counts as a refusal.
-bool ask_user(ActionContext& context, std::string_view title, std::string_view message)
-{
-    std::optional<bool> const answer = context.platform.message_dialog(
-        platform::MessageDialog { std::string(title), std::string(message), "Allow", "Don't allow" });
-    return answer.value_or(false);
-}
 
 // The script's output is the ok text once the checks have passed.
 ActionOutcome run_checked(Result<ScriptRun> run)

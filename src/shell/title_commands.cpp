@@ -1,5 +1,6 @@
 #include "shell/title_commands.h"
 
+#include "actions/action_worker.h"
 #include "shell/main_window.h"
 #include "shell/page_hooks.h"
 #include "shell/speech_listener.h"
@@ -54,8 +55,8 @@ void run_in_main(AppState& state, std::string_view argument)
     (void)state.platform.eval_in_webview(MAIN, vaxo_run_script(*literal));
 }
 
-// "pc": hands the argument to the action worker on a thread of its own (actions/action_worker.h).
-void run_pc_action(AppState&, std::string_view) { }
+// "pc": the request runs on a thread of its own; the orb hears back through window.__pcDone.
+void run_pc_action(AppState& state, std::string_view argument) { actions::on_pc_command(state.action_context(), argument); }
 
 // "reveal": shows a saved recording in its folder (the recordings).
 void reveal_recording(AppState&, std::string_view) { }

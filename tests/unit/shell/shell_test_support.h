@@ -48,6 +48,8 @@ protected:
     }
     ~ShellTest() override
     {
+        // "pc" requests run on threads of their own that reach the fake platform.
+        state.action_threads.wait_until_idle();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

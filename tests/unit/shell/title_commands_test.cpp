@@ -186,12 +186,27 @@ TEST_F(TitleCommands, RunStopsWhenTheMainWindowCannotBeHad)
 
 TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
 {
-    for (char const* title : { R"(vaxo-orb:x:pc:{"a":"info","id":"1"})", R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
+    for (char const* title : { R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
         SCOPED_TRACE(title);
         on_orb_title(state, title);
         EXPECT_TRUE(orb().scripts.empty());
         EXPECT_TRUE(platform.created.empty());
     }
+}
+
+TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
+{
+    state.consent.allowed = true;
+    orb().url = make_url("https", "other.test", std::nullopt, "/app.html");
+    on_orb_title(state, R"(vaxo-orb:x:pc:{"a":"nope","id":"0"})");
+    EXPECT_EQ(state.action_threads.running(), 0u);
+
+    orb().url = testing::app_page();
+    on_orb_title(state, R"(vaxo-orb:x:pc:{"a":"nope","id":"1"})");
+    platform.wait_until([&] { return !platform.window("orb").scripts.empty(); });
+    state.action_threads.wait_until_idle();
+    EXPECT_EQ(orb().scripts, std::vector<std::string> {
+        R"(window.__pcDone&&window.__pcDone("1",{"error":"unknown action nope","ok":false}))" });
 }
 
 }
