@@ -1,5 +1,6 @@
 // The integration tests' entry: a private HOME and XDG folders, an X display (Xvfb started here
-// when none is given), the web engine's test settings, then one QApplication for the run.
+// when none is given), no session bus, a stand-in opener, the web engine's test settings, then one
+// QApplication for the run.
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -15,7 +17,7 @@
 
 namespace {
 
-void use_private_home()
+std::filesystem::path use_private_home()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-qt-test-XXXXXX").string();
     char const* made = mkdtemp(pattern.data());
@@ -23,11 +25,29 @@ void use_private_home()
         std::abort();
     std::filesystem::path const home(made);
     setenv("HOME", made, 1);
-    for (auto const& [name, folder] : { std::pair { "XDG_DATA_HOME", ".local/share" },
-             std::pair { "XDG_CACHE_HOME", ".cache" }, std::pair { "XDG_CONFIG_HOME", ".config" } }) {
+    for (auto const& [name, folder] :
+        { std::pair { "XDG_DATA_HOME", ".local/share" }, std::pair { "XDG_CACHE_HOME", ".cache" },
+            std::pair { "XDG_CONFIG_HOME", ".config" }, std::pair { "XDG_RUNTIME_DIR", "runtime" } }) {
         std::filesystem::create_directories(home / folder);
         setenv(name, (home / folder).c_str(), 1);
     }
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    return home;
+}
+
+// What the program hands to the system's opener lands in a log instead of a real program. Tests
+// that want a session bus start their own.
+void use_stand_in_opener(std::filesystem::path const& home)
+{
+    std::filesystem::path const bin = home / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"$HOME/opened.log\"\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    std::string const path = bin.string() + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+    setenv("PATH", path.c_str(), 1);
+    unsetenv("BROWSER");
+    unsetenv("DEFAULT_BROWSER");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
 // Starts a private X server and returns its process id; the display number comes back through a
@@ -65,7 +85,8 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    use_private_home();
+    std::filesystem::path const home = use_private_home();
+    use_stand_in_opener(home);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     if (!getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
@@ -84,5 +105,7 @@ int main(int argc, char** argv)
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return result;
 }
