@@ -1,0 +1,64 @@
+#include "actions/file_utils.h"
+
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace vaxo::actions {
+
+namespace {
+
+std::filesystem::path system_canonical(std::filesystem::path const& path)
+{
+    auto result = platform::canonicalize_path(path);
+    EXPECT_TRUE(result) << (result ? "" : result.message());
+    return result ? *result : std::filesystem::path();
+}
+
+}
+
+// Real canonical paths of the system, compared the way the file actions compare them.
+TEST(WindowsInsideTest, WorksOnTheSystemsOwnCanonicalPaths)
+{
+    auto const root = std::filesystem::temp_directory_path() / "VaxoInside";
+    std::filesystem::create_directories(root / "me" / "Docs");
+    std::filesystem::create_directories(root / "me2");
+    std::ofstream(root / "me" / "Docs" / "a.txt") << "x";
+    std::ofstream(root / "me2" / "b.txt") << "x";
+
+    auto const me = system_canonical(root / "me");
+    auto const inside = system_canonical(root / "ME" / "docs" / ".." / "Docs" / "A.TXT");
+    auto const sibling = system_canonical(root / "me2" / "b.txt");
+    EXPECT_TRUE(path_is_inside(me.wstring(), inside.wstring(), PathStyle::windows));
+    EXPECT_FALSE(path_is_inside(me.wstring(), sibling.wstring(), PathStyle::windows));
+    EXPECT_TRUE(path_is_inside(me.wstring(), me.wstring(), PathStyle::windows));
+
+    // The extended-length form and the plain form are different prefixes.
+    std::wstring plain = me.wstring().substr(4);
+    EXPECT_FALSE(path_is_inside(plain, inside.wstring(), PathStyle::windows));
+    std::filesystem::remove_all(root);
+}
+
+TEST(WindowsInsideTest, PrefixRules)
+{
+    struct Case {
+        wchar_t const* folder;
+        wchar_t const* path;
+        bool inside;
+    };
+    Case const cases[] = {
+        { L"C:\\Users\\me", L"c:\\Users\\me\\file.txt", true },
+        { L"\\\\?\\C:\\Users\\me", L"\\\\?\\c:\\Users\\me\\file.txt", true },
+        { L"C:\\Users\\me", L"\\\\?\\C:\\Users\\me\\file.txt", false },
+        { L"C:\\Users\\me", L"C:\\Users\\me2\\file.txt", false },
+        { L"C:\\Users\\me", L"D:\\Users\\me\\file.txt", false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.path).string());
+        EXPECT_EQ(path_is_inside(c.folder, c.path, PathStyle::windows), c.inside);
+    }
+}
+
+}
