@@ -2,8 +2,6 @@
 
 #include "actions/consent.h"
 
-#include <optional>
-
 namespace vaxo::actions {
 
 namespace {

@@ -73,6 +73,8 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         EXPECT_EQ(fake.dialogs[0].ok_label, "Allow");
         EXPECT_EQ(fake.dialogs[0].cancel_label, "Don't allow");
         EXPECT_TRUE(runs().empty());
+        // A box that can never be answered leaves the request without a reply.
+        EXPECT_EQ(context.unanswerable, !c.answer.has_value());
     }
 }
 
