@@ -1,7 +1,10 @@
 #include "platform/qt/qt_platform.h"
 #include "qt_test_support.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -76,6 +80,59 @@ TEST(QtShell, AddressesAndPathsGoToTheSystemsOpener)
     EXPECT_TRUE(was_opened(folder_url));
 }
 
+// A file manager on the tests' private session bus. It answers on a thread of its own, since the
+// adapter waits for its answer on the UI thread.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    std::vector<QStringList> shown() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_shown;
+    }
+
+public Q_SLOTS:
+    void ShowItems(QStringList const& uris, QString const&)
+    {
+        std::lock_guard lock(m_lock);
+        m_shown.push_back(uris);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<QStringList> m_shown;
+};
+
+TEST(QtShell, RevealAsksTheFileManagerToSelectTheItem)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no private session bus: " << bus.lastError().message().toStdString();
+    QThread thread;
+    FakeFileManager manager;
+    manager.moveToThread(&thread);
+    thread.start();
+    ASSERT_TRUE(bus.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
+
+    QtPlatform platform("com.vaxobusiness.test");
+    std::filesystem::path const file = std::filesystem::path(std::getenv("HOME")) / "clip (2).webm";
+    std::ofstream(file) << "video";
+    std::string const opened_before = opened_log();
+    EXPECT_TRUE(platform.reveal_in_folder(file).ok());
+    auto const shown = manager.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+        QStringList { QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded) });
+    EXPECT_EQ(opened_log(), opened_before);
+
+    bus.unregisterService("org.freedesktop.FileManager1");
+    bus.unregisterObject("/org/freedesktop/FileManager1");
+    thread.quit();
+    thread.wait();
+}
+
 TEST(QtShell, OpeningAMissingPathGivesTheSystemsError)
 {
     QtPlatform platform("com.vaxobusiness.test");
@@ -89,3 +146,5 @@ TEST(QtShell, OpeningAMissingPathGivesTheSystemsError)
 }
 
 }
+
+#include "qt_shell_test.moc"

@@ -1,6 +1,6 @@
 // The integration tests' entry: a private HOME and XDG folders, an X display (Xvfb started here
-// when none is given), no session bus, a stand-in opener, the web engine's test settings, then one
-// QApplication for the run.
+// when none is given), a private session bus, a stand-in opener, the web engine's test settings,
+// then one QApplication for the run.
 
 #include <QApplication>
 
@@ -14,6 +14,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,8 +36,7 @@ std::filesystem::path use_private_home()
     return home;
 }
 
-// What the program hands to the system's opener lands in a log instead of a real program. Tests
-// that want a session bus start their own.
+// What the program hands to the system's opener lands in a log instead of a real program.
 void use_stand_in_opener(std::filesystem::path const& home)
 {
     std::filesystem::path const bin = home / "bin";
@@ -47,36 +47,70 @@ void use_stand_in_opener(std::filesystem::path const& home)
     setenv("PATH", path.c_str(), 1);
     unsetenv("BROWSER");
     unsetenv("DEFAULT_BROWSER");
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-// Starts a private X server and returns its process id; the display number comes back through a
-// pipe once the server is ready.
-pid_t start_xvfb()
+// Runs a program with the write end of a pipe in place of "{fd}" in its arguments, and reads one
+// line from the pipe: the display number or bus address that the program prints once ready.
+pid_t start_with_ready_line(std::vector<std::string> arguments, std::string& line)
 {
     int ready[2];
     if (pipe(ready) != 0)
         return -1;
+    for (std::string& argument : arguments) {
+        if (auto const at = argument.find("{fd}"); at != std::string::npos)
+            argument.replace(at, 4, std::to_string(ready[1]));
+    }
     pid_t const child = fork();
     if (child == 0) {
         close(ready[0]);
-        std::string const fd = std::to_string(ready[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(ready[1]);
-    std::string number;
     char c = 0;
     while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
+        line += c;
     close(ready[0]);
-    if (number.empty())
-        return -1;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    return child;
+    return line.empty() ? -1 : child;
 }
 
+// A session bus of the tests' own, with nothing on it that could be started, so that nothing
+// reaches the user's desktop.
+pid_t start_private_bus(std::filesystem::path const& home)
+{
+    std::filesystem::path const config = home / "bus.conf";
+    std::ofstream(config) << "<busconfig><type>session</type><listen>unix:tmpdir=" << home.string()
+                          << "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                             "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
+    std::string address;
+    pid_t const bus = start_with_ready_line(
+        { "dbus-daemon", "--nofork", "--config-file=" + config.string(), "--print-address={fd}" }, address);
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus > 0 ? address.c_str() : "disabled:", 1);
+    return bus;
+}
+
+void stop(pid_t child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+}
+
+// Starts a private X server; it prints its display number once it is ready.
+pid_t start_xvfb()
+{
+    std::string number;
+    pid_t const server = start_with_ready_line(
+        { "Xvfb", "-displayfd", "{fd}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" }, number);
+    if (server > 0)
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    return server;
+}
 }
 
 int main(int argc, char** argv)
@@ -87,6 +121,7 @@ int main(int argc, char** argv)
 
     std::filesystem::path const home = use_private_home();
     use_stand_in_opener(home);
+    pid_t const bus = start_private_bus(home);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     if (!getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
         setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
@@ -101,10 +136,8 @@ int main(int argc, char** argv)
         QApplication::setQuitOnLastWindowClosed(false);
         result = RUN_ALL_TESTS();
     }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
+    stop(xvfb);
+    stop(bus);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return result;
