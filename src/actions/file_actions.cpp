@@ -30,7 +30,8 @@ namespace {
 
     // Requests run on threads of their own. The file system is shared by all of them, so the actions
     // that change it take turns: two requests on the same file never interleave, and two create_file
-    // requests never pick the same free name.
+    // requests never pick the same free name. The shell is asked to open a file only after the lock is
+    // let go, since it waits on the UI thread.
     std::mutex& file_write_lock()
     {
         static std::mutex lock;
@@ -118,7 +119,7 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
 
 ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
 {
-    std::lock_guard const lock(file_write_lock());
+    std::unique_lock lock(file_write_lock());
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
@@ -133,6 +134,7 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     // The canonical path, so that a link inside the folder is written through, not replaced.
     if (auto written = platform::replace_file(*canonical_target, content); !written)
         return written.error();
+    lock.unlock();
     if (open_requested(request))
         (void)context.platform.open_path_with_shell(*target);
     return ok_text("rewrote " + path_text(*target));
@@ -140,7 +142,7 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
 
 ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
 {
-    std::lock_guard const lock(file_write_lock());
+    std::unique_lock lock(file_write_lock());
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
@@ -154,6 +156,7 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     });
     if (!appended)
         return appended.error();
+    lock.unlock();
     if (open_requested(request))
         (void)context.platform.open_path_with_shell(*target);
     return ok_text("added to " + path_text(*target));
@@ -165,7 +168,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(error_text(NEW_FILE_KINDS));
-    std::lock_guard const lock(file_write_lock());
+    std::unique_lock lock(file_write_lock());
     auto const folder = app_documents_folder(context.platform);
     if (!folder)
         return folder.error();
@@ -182,6 +185,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
             return created.error();
         if (!*created)
             continue;
+        lock.unlock();
         if (open_requested(request))
             (void)context.platform.open_path_with_shell(candidate);
         return ok_text("saved " + path_text(candidate));
@@ -193,13 +197,14 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
         return make_error(error_text(FOLDER_NEEDS_NAME));
-    std::lock_guard const lock(file_write_lock());
+    std::unique_lock lock(file_write_lock());
     auto const folder = app_documents_folder(context.platform);
     if (!folder)
         return folder.error();
     auto const path = *folder / path_from_text(name);
     if (auto created = platform::create_folder_all(path); !created)
         return created.error();
+    lock.unlock();
     (void)context.platform.open_path_with_shell(path);
     return ok_text("made " + path_text(path));
 }
