@@ -124,4 +124,14 @@ TEST(WindowsProcess, StoppingATreeEndsTheChildAndItsChildren)
     EXPECT_TRUE(wait_process(*child));
 }
 
+TEST(WindowsProcess, AValueWithANulCharacterStartsNothing)
+{
+    // In the environment block the text after the NUL would be a variable of its own.
+    auto command = process_command(child_program(), { "env", "VAXO_WINE_INJECTED" });
+    command.env = { { "VAXO_WINE_VALUE", std::string("a\0VAXO_WINE_INJECTED=yes", 24) } };
+    auto const child = spawn_process(command);
+    ASSERT_FALSE(child);
+    EXPECT_TRUE(child.message().ends_with(" (os error 87)")) << child.message();
+}
+
 }
