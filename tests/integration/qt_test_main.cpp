@@ -2,6 +2,8 @@
 // when none is given), a private session bus, a stand-in opener, the web engine's test settings,
 // then one QApplication for the run.
 
+#include "platform/qt/command_channel.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
 
     int result = 0;
     {
+        vaxo::platform::qt::register_command_scheme();
         QApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         result = RUN_ALL_TESTS();

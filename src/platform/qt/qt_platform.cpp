@@ -26,6 +26,8 @@ QtPlatform::QtPlatform(std::string app_identifier)
     : m_identifier(std::move(app_identifier))
     , m_ui(std::make_unique<UiThread>())
     , m_dialogs(std::make_unique<MessageDialogs>())
+    , m_command_authority(std::make_shared<context::PermissionAuthority const>(
+          context::PermissionCatalogue {}, context::CommandGrants {}))
 {
 }
 
@@ -42,6 +44,13 @@ QtPlatform::~QtPlatform()
 void QtPlatform::set_window_event_handler(WindowEventHandler handler)
 {
     m_window_events = std::move(handler);
+}
+
+void QtPlatform::set_command_channel(
+    std::shared_ptr<context::PermissionAuthority const> authority, PageServices services)
+{
+    m_command_authority = std::move(authority);
+    m_page_services = services;
 }
 
 WebWindow* QtPlatform::find_window(std::string const& label)
@@ -62,8 +71,10 @@ Status QtPlatform::create_webview_window(WindowSettings settings)
         if (find_window(settings.label))
             return make_error("a window labelled " + settings.label + " already exists");
         // The engine reads its command line once, so the first window's browser arguments count.
-        if (!m_profile)
+        if (!m_profile) {
             m_profile = make_profile(m_identifier, settings.browser_args);
+            install_command_channel(*m_profile, m_command_authority, m_page_services);
+        }
         auto* window = new WebWindow(settings, m_profile.get(), &m_window_events);
         m_windows[settings.label] = window;
         if (settings.visible)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "context/permissions.h"
 #include "platform/platform.h"
+#include "platform/qt/command_channel.h"
 
 #include <QPointer>
 
@@ -29,6 +31,10 @@ public:
 
     // The one handler of window moves and close requests; called on the UI thread.
     void set_window_event_handler(WindowEventHandler handler);
+
+    // Who answers the pages' command calls, and which services put their scripts into every page.
+    // Call before the first window; until then every call is refused and no service script runs.
+    void set_command_channel(std::shared_ptr<context::PermissionAuthority const> authority, PageServices services);
 
     Status create_webview_window(WindowSettings settings) override;
     bool has_window(std::string_view label) override;
@@ -78,6 +84,8 @@ private:
     std::unique_ptr<MessageDialogs> m_dialogs;
     WindowEventHandler m_window_events;
     std::unique_ptr<QWebEngineProfile> m_profile;
+    std::shared_ptr<context::PermissionAuthority const> m_command_authority;
+    PageServices m_page_services;
     std::map<std::string, QPointer<WebWindow>, std::less<>> m_windows;
     std::vector<TrayEntry> m_trays;
 };
