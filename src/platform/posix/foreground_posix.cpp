@@ -1,0 +1,7 @@
+#include "platform/foreground.h"
+
+namespace vaxo::platform {
+
+void allow_set_foreground(std::int64_t) { }
+
+}

@@ -1,0 +1,97 @@
+#include "test_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace vaxo::testing {
+namespace {
+
+bool main_page_loaded(nlohmann::json const& report)
+{
+    return report.value("event", "") == "loaded" && report.value("page", "") == "/";
+}
+
+int count_main_page_loads(TestSession const& session)
+{
+    int count = 0;
+    for (auto const& report : session.reports())
+        count += main_page_loaded(report) ? 1 : 0;
+    return count;
+}
+
+TEST(Startup, ASecondLaunchHandsOverAndEndsWhileTheFirstKeepsRunning)
+{
+    TestSession session;
+    session.start_page_server();
+    auto first = session.launch_vaxo({ "--ignored-by-vaxo", "file.txt" });
+    auto const loaded = session.wait_for_report(main_page_loaded, first.get());
+    ASSERT_TRUE(loaded) << "stderr of vaxo:\n" << first->stderr_text();
+    EXPECT_EQ(loaded->value("href", ""), session.frontend_url());
+    EXPECT_TRUE(loaded->value("desktop", false));
+
+    auto second = session.launch_vaxo({ "--new-window", "https://example.com/", "--", "-x" });
+    auto const status = second->wait_for_exit();
+    ASSERT_TRUE(status) << "the second launch did not end";
+    EXPECT_EQ(*status, 0) << second->stderr_text();
+    EXPECT_TRUE(first->running()) << first->stderr_text();
+
+    first->terminate();
+    EXPECT_FALSE(first->running());
+}
+
+TEST(Startup, ALaunchAfterACrashTakesOverTheLeftLockAndSocket)
+{
+    TestSession session;
+    session.start_page_server();
+    auto crashed = session.launch_vaxo();
+    ASSERT_TRUE(session.wait_for_report(main_page_loaded, crashed.get())) << crashed->stderr_text();
+    crashed->kill_now(SIGKILL);
+
+    auto next = session.launch_vaxo();
+    ASSERT_TRUE(TestSession::wait_until([&] { return count_main_page_loads(session) == 2 || !next->running(); })
+        && count_main_page_loads(session) == 2)
+        << "the launch after the crash opened no main window:\n"
+        << next->stderr_text();
+    EXPECT_TRUE(next->running());
+}
+
+// A running program whose socket never answers: the later launch gives up after its tries and
+// still ends with status 0, opening nothing.
+TEST(Startup, ALaunchThatFindsNoAnswerEndsWithStatusZero)
+{
+    TestSession session;
+    session.start_page_server();
+    // A lock held by a live process (this test) with no socket behind it.
+    std::string const process_name = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    {
+        std::ofstream lock(session.runtime_dir() / "com.vaxobusiness.desktop-sim.lock");
+        lock << getpid() << "\n" << process_name << "\n" << host << "\n";
+    }
+    auto launch = session.launch_vaxo();
+    auto const status = launch->wait_for_exit();
+    ASSERT_TRUE(status) << "the launch did not end";
+    EXPECT_EQ(*status, 0) << launch->stderr_text();
+    EXPECT_EQ(count_main_page_loads(session), 0);
+}
+
+TEST(Startup, ALaunchWithoutADisplayEndsWith101AndSaysWhy)
+{
+    TestSession session;
+    session.unset_env("DISPLAY");
+    session.unset_env("WAYLAND_DISPLAY");
+    session.unset_env("QT_QPA_PLATFORM");
+    auto launch = session.launch_vaxo();
+    auto const status = launch->wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 101);
+    EXPECT_NE(launch->stderr_text().find("Vaxo couldn't start: "), std::string::npos) << launch->stderr_text();
+}
+
+}
+}

@@ -1,0 +1,20 @@
+// Shared by the test pages: tells the test what the page saw. The test reads the reports from its
+// own folder (reports.jsonl), one JSON object a line.
+window.vaxoReport = function (report) {
+    report.page = report.page || location.pathname;
+    report.href = report.href || location.href;
+    return fetch("/report", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(report),
+    });
+};
+
+// {"event":"loaded"} with what the program placed in the page before its own scripts ran.
+window.vaxoReportLoaded = function () {
+    return vaxoReport({
+        event: "loaded",
+        desktop: window.__VAXO_DESKTOP__ === true,
+        native: window.__VAXO_NATIVE__ === undefined ? null : window.__VAXO_NATIVE__,
+    });
+};
