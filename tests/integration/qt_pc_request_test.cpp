@@ -106,7 +106,8 @@ protected:
         run("dump()");
         std::string dumped;
         wait_until([&] {
-            auto const found = std::find_if(titles.begin(), titles.end(), [](auto const& t) { return t.starts_with("dump:"); });
+            auto const found
+                = std::find_if(titles.begin(), titles.end(), [](auto const& t) { return t.starts_with("dump:"); });
             if (found != titles.end())
                 dumped = found->substr(5);
             return !dumped.empty();
@@ -182,7 +183,8 @@ TEST_F(QtPcRequest, ConsentBoxesAreAnsweredInAnyOrderAndEachRequestIsAnsweredOnc
     }
     EXPECT_EQ(ids, (std::set<std::string> { "r0", "r1" }));
     EXPECT_EQ(results,
-        (std::multiset<std::string> { R"({"error":"denied","ok":false})", R"({"error":"unknown action nope","ok":false})" }));
+        (std::multiset<std::string> {
+            R"({"error":"denied","ok":false})", R"({"error":"unknown action nope","ok":false})" }));
 }
 
 TEST_F(QtPcRequest, BoxClosedWithoutAButtonIsARefusal)
@@ -215,7 +217,8 @@ TEST_F(QtPcRequest, PageWithoutTheCallbackHearsNothingAndRaisesNothing)
     run("window.__errors = 0; window.addEventListener('error', () => ++window.__errors); delete window.__pcDone;");
     run("burst(3, 'nope')");
     ASSERT_TRUE(wait_until([this] {
-        auto const requests = std::count_if(titles.begin(), titles.end(), [](auto const& t) { return t.starts_with("vaxo-orb:x:pc:"); });
+        auto const requests = std::count_if(
+            titles.begin(), titles.end(), [](auto const& t) { return t.starts_with("vaxo-orb:x:pc:"); });
         return requests == 3 && threads.running() == 0;
     }));
     run("document.title = 'errors:' + window.__errors + ':' + window.__replies.length");

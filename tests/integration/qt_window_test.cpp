@@ -95,6 +95,20 @@ TEST_F(QtWindowTest, InitScriptRunsBeforeThePageAndTitlesReachTheHook)
     EXPECT_TRUE(saw_title("frame:true"));
 }
 
+TEST_F(QtWindowTest, EveryTitleOfASynchronousBurstArrivesInOrder)
+{
+    server.add_html("/burst.html",
+        "<script>for (var i = 0; i < 200; ++i) document.title = 'burst:' + i + ':  spaced  out ';</script>");
+    ASSERT_TRUE(platform->create_webview_window(settings_for("orb", "/burst.html")).ok());
+    ASSERT_TRUE(saw_title("burst:199: spaced out"));
+    std::vector<std::string> burst;
+    std::copy_if(titles.begin(), titles.end(), std::back_inserter(burst),
+        [](std::string const& title) { return title.rfind("burst:", 0) == 0; });
+    ASSERT_EQ(burst.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(burst[static_cast<std::size_t>(i)], "burst:" + std::to_string(i) + ": spaced out");
+}
+
 TEST_F(QtWindowTest, EvalRunsInThePageAndTheAddressIsReadBack)
 {
     server.add_html("/page.html", "<title>loaded</title>");
@@ -361,6 +375,19 @@ TEST_F(QtWindowTest, DownloadHooksChooseTheDestinationAndHearTheEnd)
     QFile file(QString::fromStdString(saved.string()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), "not really a video");
+}
+
+TEST_F(QtWindowTest, DownloadsOfAWindowWithoutHooksGoToTheDownloadsFolder)
+{
+    server.add_html("/page.html", "<title>page</title>");
+    server.add("/clip.webm",
+        { "video/webm", "plain download", "Content-Disposition: attachment; filename=\"My Clip.webm\"\r\n" });
+    ASSERT_TRUE(platform->create_webview_window(settings_for("main", "/page.html")).ok());
+    ASSERT_TRUE(saw_title("page"));
+    ASSERT_TRUE(platform->eval_in_webview("main", "location.href = '/clip.webm'").ok());
+    std::filesystem::path const saved
+        = std::filesystem::path(QDir::homePath().toStdString()) / "Downloads" / "My Clip.webm";
+    EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) == 14; }));
 }
 
 }
