@@ -41,7 +41,8 @@ QAbstractButton* button_labelled(QMessageBox& box, QString const& label)
 std::future<std::optional<bool>> ask_on_thread(QtPlatform& platform, std::string title)
 {
     return std::async(std::launch::async, [&platform, title] {
-        return platform.message_dialog({ title, "Shall we?", "Allow", "Don't allow" });
+        return platform.message_dialog(
+            { title, "Run <b style='color:white'>Remove-Item</b>?", "Allow", "Don't allow" });
     });
 }
 
@@ -56,7 +57,9 @@ TEST(QtMessageDialog, SeveralBoxesAreOpenAtOnceAndAnsweredInAnyOrder)
     auto first = ask_on_thread(platform, "first");
     auto second = ask_on_thread(platform, "second");
     ASSERT_TRUE(wait_until([] { return box_titled("first") && box_titled("second"); }));
-    EXPECT_EQ(box_titled("first")->text(), "Shall we?");
+    EXPECT_EQ(box_titled("first")->text(), "Run <b style='color:white'>Remove-Item</b>?");
+    // What a page sent is shown as plain text, never as markup.
+    EXPECT_EQ(box_titled("first")->textFormat(), Qt::PlainText);
 
     QAbstractButton* allow = button_labelled(*box_titled("second"), "Allow");
     ASSERT_NE(allow, nullptr);

@@ -46,6 +46,9 @@ bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAns
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(to_qstring(dialog.title));
+    // The text may quote what a page sent (a command to confirm): it is shown as it is, never read
+    // as markup that could hide or restyle part of it.
+    box->setTextFormat(Qt::PlainText);
     box->setText(to_qstring(dialog.text));
     QPushButton* ok = box->addButton(to_qstring(dialog.ok_label), QMessageBox::AcceptRole);
     QPushButton* cancel = box->addButton(to_qstring(dialog.cancel_label), QMessageBox::RejectRole);

@@ -13,33 +13,33 @@ namespace vaxo::platform::qt {
 
 namespace {
 
-constexpr int STARTUP_FAILURE_EXIT = 101;
+    constexpr int STARTUP_FAILURE_EXIT = 101;
 
-// Qt ends the process itself when it finds no display; say why instead, while we still can.
-Status check_display()
-{
+    // Qt ends the process itself when it finds no display; say why instead, while we still can.
+    Status check_display()
+    {
 #if defined(_WIN32) || defined(__APPLE__)
-    return {};
-#else
-    auto const set = [](char const* name) {
-        char const* value = std::getenv(name);
-        return value != nullptr && *value != '\0';
-    };
-    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY"))
         return {};
-    return make_error("no display to open windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+#else
+        auto const set = [](char const* name) {
+            char const* value = std::getenv(name);
+            return value != nullptr && *value != '\0';
+        };
+        if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY"))
+            return {};
+        return make_error("no display to open windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 #endif
-}
+    }
 
-[[noreturn]] void end_process(int code)
-{
-    std::fflush(nullptr);
-    std::cout.flush();
-    std::cerr.flush();
-    // Threads that outlive the loop (detached workers) may still run: ending here skips the static
-    // destructors they could race with.
-    std::_Exit(code);
-}
+    [[noreturn]] void end_process(int code)
+    {
+        std::fflush(nullptr);
+        std::cout.flush();
+        std::cerr.flush();
+        // Threads that outlive the loop (detached workers) may still run: ending here skips the static
+        // destructors they could race with.
+        std::_Exit(code);
+    }
 
 }
 

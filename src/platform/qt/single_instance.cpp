@@ -6,8 +6,8 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QStringList>
@@ -19,69 +19,69 @@ namespace vaxo::platform::qt {
 
 namespace {
 
-constexpr int CONNECT_TRIES = 40;
-constexpr int CONNECT_PAUSE_MS = 25;
-constexpr int HAND_OVER_TIMEOUT_MS = 10'000;
-// A hand-over is a folder and a command line; anything far bigger is not one of ours.
-constexpr quint32 MAX_MESSAGE_BYTES = 1 << 20;
-constexpr char ACKNOWLEDGED = 'k';
-constexpr qint64 UNREADABLE_LOCK_GRACE_S = 5;
+    constexpr int CONNECT_TRIES = 40;
+    constexpr int CONNECT_PAUSE_MS = 25;
+    constexpr int HAND_OVER_TIMEOUT_MS = 10'000;
+    // A hand-over is a folder and a command line; anything far bigger is not one of ours.
+    constexpr quint32 MAX_MESSAGE_BYTES = 1 << 20;
+    constexpr char ACKNOWLEDGED = 'k';
+    constexpr qint64 UNREADABLE_LOCK_GRACE_S = 5;
 
-QString per_user_folder()
-{
+    QString per_user_folder()
+    {
 #if defined(_WIN32)
-    // The temporary folder is the user's own on Windows; the runtime location there is the profile.
-    return QDir::tempPath();
+        // The temporary folder is the user's own on Windows; the runtime location there is the profile.
+        return QDir::tempPath();
 #else
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 #endif
-}
+    }
 
-QString server_name_in(QString const& folder, QString const& identifier)
-{
+    QString server_name_in(QString const& folder, QString const& identifier)
+    {
 #if defined(_WIN32)
-    // Named pipes share one namespace per machine: the user's folder keeps users apart.
-    QByteArray const user = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return identifier + QStringLiteral("-sim-") + QString::fromLatin1(user);
+        // Named pipes share one namespace per machine: the user's folder keeps users apart.
+        QByteArray const user = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        return identifier + QStringLiteral("-sim-") + QString::fromLatin1(user);
 #else
-    return folder + QLatin1Char('/') + identifier + QStringLiteral("-sim.sock");
+        return folder + QLatin1Char('/') + identifier + QStringLiteral("-sim.sock");
 #endif
-}
+    }
 
-// The hand-over message: a 32-bit big-endian length, then the working folder and the arguments as
-// a Qt data stream.
-QByteArray encode_message(std::vector<std::string> const& args, std::string const& cwd)
-{
-    QStringList list;
-    for (auto const& arg : args)
-        list.append(QString::fromStdString(arg));
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_6_0);
-    stream << QString::fromStdString(cwd) << list;
-    QByteArray frame(4, '\0');
-    qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
-    return frame + payload;
-}
+    // The hand-over message: a 32-bit big-endian length, then the working folder and the arguments as
+    // a Qt data stream.
+    QByteArray encode_message(std::vector<std::string> const& args, std::string const& cwd)
+    {
+        QStringList list;
+        for (auto const& arg : args)
+            list.append(QString::fromStdString(arg));
+        QByteArray payload;
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_6_0);
+        stream << QString::fromStdString(cwd) << list;
+        QByteArray frame(4, '\0');
+        qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
+        return frame + payload;
+    }
 
-struct HandOver {
-    std::vector<std::string> args;
-    std::string cwd;
-};
+    struct HandOver {
+        std::vector<std::string> args;
+        std::string cwd;
+    };
 
-HandOver decode_message(QByteArray const& payload)
-{
-    QString cwd;
-    QStringList list;
-    QDataStream stream(payload);
-    stream.setVersion(QDataStream::Qt_6_0);
-    stream >> cwd >> list;
-    HandOver out;
-    out.cwd = cwd.toStdString();
-    for (auto const& arg : list)
-        out.args.push_back(arg.toStdString());
-    return out;
-}
+    HandOver decode_message(QByteArray const& payload)
+    {
+        QString cwd;
+        QStringList list;
+        QDataStream stream(payload);
+        stream.setVersion(QDataStream::Qt_6_0);
+        stream >> cwd >> list;
+        HandOver out;
+        out.cwd = cwd.toStdString();
+        for (auto const& arg : list)
+            out.args.push_back(arg.toStdString());
+        return out;
+    }
 
 }
 
