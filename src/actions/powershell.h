@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "support/channel.h"
 #include "support/result.h"
 

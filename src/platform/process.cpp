@@ -10,8 +10,6 @@
 #endif
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace vaxo::platform {
 
@@ -120,16 +118,6 @@ Result<std::optional<std::string>> read_pipe_line(Child& child)
 }
 
 bool stop_process_tree(ProcessHandle& process) { return process.stop_tree(); }
-
-Status spawn_thread(std::function<void()> body)
-{
-    try {
-        std::thread(std::move(body)).detach();
-    } catch (std::system_error const& error) {
-        return make_error(os_error_text(error.code()));
-    }
-    return {};
-}
 
 namespace {
 

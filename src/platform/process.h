@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/thread.h"
 #include "support/result.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,10 +140,6 @@ Result<std::optional<std::string>> read_pipe_line(Child& child);
 // "/F" runs hidden and is waited for. Does nothing, and answers false, once the process's end has
 // been collected.
 bool stop_process_tree(ProcessHandle& process);
-
-// Starts a detached thread with the platform's default stack size. Fails with the system's text
-// when the thread cannot be created; the body is then never run.
-Status spawn_thread(std::function<void()> body);
 
 std::uint32_t current_process_id();
 

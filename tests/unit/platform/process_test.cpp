@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 namespace vaxo::platform {
 
 using testing::StandinPowerShell;
@@ -135,14 +133,6 @@ TEST(Process, StoppingTheTreeReachesTheGrandchildAndNothingOnceCollected)
     EXPECT_TRUE(output) << output.message();
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(grandchild); }));
     EXPECT_FALSE(stop_process_tree(*process));
-}
-
-TEST(Process, ThreadsStartDetached)
-{
-    std::promise<int> ran;
-    auto result = ran.get_future();
-    ASSERT_TRUE(spawn_thread([&ran] { ran.set_value(7); }));
-    EXPECT_EQ(result.get(), 7);
 }
 
 TEST(SpawnProcess, RefusesACommandWithANulCharacter)

@@ -4,8 +4,11 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <future>
 #include <limits>
+#include <mutex>
 #include <string>
 
 namespace vaxo::platform {
@@ -64,6 +67,39 @@ TEST(RunThreadAndJoin, FailsWithTheSystemsErrorWhenTheThreadCannotStart)
     ASSERT_FALSE(status.ok());
     EXPECT_FALSE(ran);
     EXPECT_NE(status.message().find("(os error "), std::string::npos) << status.message();
+}
+
+TEST(SpawnThread, BodiesOneAfterAnotherAllRun)
+{
+    // Later bodies land on threads that earlier ones left idle.
+    for (int i = 0; i < 50; ++i) {
+        std::promise<int> ran;
+        auto result = ran.get_future();
+        ASSERT_TRUE(spawn_thread([&ran, i] { ran.set_value(i); }));
+        EXPECT_EQ(result.get(), i);
+    }
+}
+
+TEST(SpawnThread, BodiesThatWaitForEachOtherRunAtTheSameTime)
+{
+    // Each body waits until all have started: this ends only if none waits behind another.
+    int const count = 40;
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0;
+    int finished = 0;
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(spawn_thread([&] {
+            std::unique_lock held(lock);
+            ++started;
+            changed.notify_all();
+            changed.wait(held, [&] { return started == count; });
+            ++finished;
+            changed.notify_all();
+        }));
+    }
+    std::unique_lock held(lock);
+    EXPECT_TRUE(changed.wait_for(held, std::chrono::seconds(20), [&] { return finished == count; }));
 }
 
 }
