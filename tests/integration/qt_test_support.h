@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -94,6 +97,57 @@ private:
     QTcpServer m_server;
     std::map<std::string, Page> m_pages;
     std::map<QTcpSocket*, QByteArray> m_buffers;
+};
+
+// The local HTTPS page server of the tests (tests/support/page_server.py) on a free port of
+// 127.0.0.1, its certificate authority trusted in HOME's NSS database, where the web engine looks.
+// Start it before the first web view of the process.
+class HttpsPageServer {
+public:
+    HttpsPageServer()
+        : m_folder(QDir::home().filePath(QStringLiteral("https-pages")))
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        m_server.start(QStringLiteral("python3"),
+            { QStringLiteral(VAXO_TEST_SUPPORT_DIR "/page_server.py"), QStringLiteral("--port"),
+                QString::number(m_port), QStringLiteral("--test-dir"), m_folder, QStringLiteral("--default-pages"),
+                QStringLiteral(VAXO_TEST_SUPPORT_DIR "/pages"), QStringLiteral("--home"), QDir::homePath() });
+        wait_until([this] {
+            m_output += m_server.readAllStandardOutput();
+            return m_output.contains("ready") || m_server.state() == QProcess::NotRunning;
+        });
+    }
+
+    ~HttpsPageServer()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished();
+    }
+
+    bool ready() const { return m_output.contains("ready"); }
+    std::string errors() { return m_server.readAllStandardError().toStdString(); }
+
+    void add_html(std::string const& path, std::string const& body)
+    {
+        QDir().mkpath(m_folder + QStringLiteral("/pages"));
+        QFile file(m_folder + QStringLiteral("/pages/") + QString::fromStdString(path).mid(1));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(body.data(), static_cast<qint64>(body.size()));
+    }
+
+    std::string origin() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+    std::string url(std::string const& path) const { return origin() + path; }
+
+private:
+    QString m_folder;
+    quint16 m_port = 0;
+    QProcess m_server;
+    QByteArray m_output;
 };
 
 }

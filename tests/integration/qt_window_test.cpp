@@ -95,6 +95,32 @@ TEST_F(QtWindowTest, InitScriptRunsBeforeThePageAndTitlesReachTheHook)
     EXPECT_TRUE(saw_title("frame:true"));
 }
 
+TEST_F(QtWindowTest, PagesOfTheLocalHttpsServerLoadWithTheirHooks)
+{
+    HttpsPageServer https;
+    ASSERT_TRUE(https.ready()) << https.errors();
+    https.add_html("/app.html",
+        "<script>document.title = 'secure:' + window.isSecureContext + ':' + window.__VAXO_DESKTOP__;</script>");
+    std::vector<std::string> navigations;
+    platform::WindowSettings settings;
+    settings.label = "orb";
+    settings.url = https.url("/app.html?orb=desktop");
+    settings.init_scripts = { "window.__VAXO_DESKTOP__ = true;" };
+    settings.hooks.document_title = [this](std::string const& title) { titles.push_back(title); };
+    settings.hooks.navigation = [&](platform::Url const& url) {
+        navigations.push_back(url.text);
+        return true;
+    };
+    ASSERT_TRUE(platform->create_webview_window(settings).ok());
+    EXPECT_TRUE(saw_title("secure:true:true")) << ::testing::PrintToString(titles);
+    ASSERT_FALSE(navigations.empty());
+    EXPECT_EQ(navigations.front(), https.url("/app.html?orb=desktop"));
+    auto const url = platform->webview_url("orb");
+    ASSERT_TRUE(url.ok());
+    EXPECT_EQ(url->scheme, "https");
+    EXPECT_EQ(url->query, "orb=desktop");
+}
+
 TEST_F(QtWindowTest, EveryTitleOfASynchronousBurstArrivesInOrder)
 {
     server.add_html("/burst.html",
