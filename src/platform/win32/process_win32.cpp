@@ -67,9 +67,12 @@ bool is_file(std::wstring const& path)
 // there (never in the current folder).
 std::optional<std::wstring> find_program(std::string const& program)
 {
-    std::wstring const name = widen(program);
+    std::wstring name = widen(program);
     if (name.find_first_of(L"\\/") != std::wstring::npos)
         return name;
+    // As the system does, a name without an extension means a program ending in ".exe".
+    if (name.find(L'.') == std::wstring::npos)
+        name += L".exe";
     DWORD const size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
     std::wstring path(size, L'\0');
     path.resize(GetEnvironmentVariableW(L"PATH", path.data(), size));
@@ -202,7 +205,7 @@ bool ProcessHandle::stop_tree()
     std::lock_guard lock(m_lock);
     if (m_collected)
         return false;
-    auto command = process_command("taskkill", { "/PID", std::to_string(m_id), "/T", "/F" });
+    auto command = process_command("taskkill.exe", { "/PID", std::to_string(m_id), "/T", "/F" });
     command.creation_flags = CREATE_NO_WINDOW_FLAG;
     (void)run_process_output(command);
     return true;
