@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #ifdef _WIN32
+#include <QDir>
 #include <QProcess>
 #else
 #include <QDBusConnection>
