@@ -147,9 +147,14 @@ void WebWindow::moveEvent(QMoveEvent* event)
 {
     QWebEngineView::moveEvent(event);
     PhysicalPosition const position = outer_position();
+    // Qt delivers the place a window first appears at as a move when it is shown. Nothing moved
+    // it, and taking it for a move would save that place as the orb's before the orb is placed.
+    bool const first_appearance = !m_reported_position;
     if (m_reported_position == position)
         return;
     m_reported_position = position;
+    if (first_appearance)
+        return;
     if (m_events && *m_events)
         (*m_events)(m_label, WindowMoved { position });
 }
