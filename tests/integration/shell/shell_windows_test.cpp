@@ -1,0 +1,352 @@
+// The windows of the real program on a display of their own: where the orb appears and what it
+// remembers, the main window's close, second launches, title commands, new-window requests and
+// the hand-over to window.__vaxoRun.
+
+#include "test_session.h"
+#include "x11_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace vaxo::testing {
+namespace {
+
+// Pages that run the steps a test hands them: each window's page fetches "/<window>-step-N.js"
+// in turn and runs it. The counter lives in the tab's session storage so that a reload or a
+// navigation goes on with the next step instead of repeating old ones.
+constexpr char const* RUNNER_SCRIPT = R"JS(
+(function () {
+    var window_name = location.search.indexOf("orb=desktop") >= 0 ? "orb" : "main";
+    var key = "vaxo-test-step-" + window_name;
+    function poll() {
+        var next = Number(sessionStorage.getItem(key) || "1");
+        fetch("/" + window_name + "-step-" + next + ".js", { cache: "no-store" }).then(function (response) {
+            if (!response.ok)
+                return setTimeout(poll, 50);
+            return response.text().then(function (code) {
+                sessionStorage.setItem(key, String(next + 1));
+                var report = { event: "step", window: window_name, step: next };
+                try {
+                    (0, eval)(code);
+                } catch (error) {
+                    report.error = String(error);
+                }
+                vaxoReport(report);
+                setTimeout(poll, 0);
+            });
+        }, function () { setTimeout(poll, 50); });
+    }
+    vaxoReport({ event: "loaded", window: window_name, desktop: window.__VAXO_DESKTOP__ === true });
+    poll();
+})();
+)JS";
+
+constexpr char const* RUNNER_PAGE = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Vaxo test page</title>
+<script src="/report.js"></script></head>
+<body><script src="/runner.js"></script></body></html>
+)HTML";
+
+std::string read_text(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+class ShellWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_display();
+        // The engine's sandbox cannot run as root, and there is no GPU under Xvfb.
+        session.set_env("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        session.set_page("runner.js", RUNNER_SCRIPT);
+        session.set_page("index.html", RUNNER_PAGE);
+        session.set_page("app.html", RUNNER_PAGE);
+        session.start_page_server();
+    }
+
+    // A display of the test's own, so that no other test's windows take the focus or get in the way.
+    void start_display()
+    {
+        xvfb = session.launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
+        ASSERT_TRUE(TestSession::wait_until([&] { return xvfb->stdout_text().find('\n') != std::string::npos; }))
+            << xvfb->stderr_text();
+        std::string number = xvfb->stdout_text();
+        number.erase(number.find('\n'));
+        session.set_env("DISPLAY", ":" + number);
+        x11 = std::make_unique<X11Display>(":" + number);
+        ASSERT_TRUE(x11->is_open());
+    }
+
+    // Hands the page in `window` ("orb" or "main") its next step and waits until it has run it.
+    void run_step(std::string const& window, std::string const& code)
+    {
+        int const step = ++m_steps[window];
+        auto const name = window + "-step-" + std::to_string(step) + ".js";
+        // Written whole under another name first, so the page never fetches half a step.
+        auto const pages = session.root() / "pages";
+        {
+            std::ofstream(pages / ("." + name), std::ios::binary) << code;
+        }
+        std::filesystem::rename(pages / ("." + name), pages / name);
+        auto const done = session.wait_for_report([&](nlohmann::json const& report) {
+            return report.value("event", "") == "step" && report.value("window", "") == window && report.value("step", 0) == step;
+        });
+        ASSERT_TRUE(done) << window << " did not run step " << step;
+        EXPECT_FALSE(done->contains("error")) << done->dump();
+    }
+
+    std::optional<nlohmann::json> wait_loaded(std::string const& window, std::string const& page)
+    {
+        return session.wait_for_report([&](nlohmann::json const& report) {
+            return report.value("event", "") == "loaded" && report.value("window", "") == window
+                && report.value("page", "") == page;
+        });
+    }
+
+    std::optional<WindowId> wait_window(Process& vaxo, std::string const& title)
+    {
+        std::optional<WindowId> found;
+        TestSession::wait_until([&] {
+            found = x11->find_window(vaxo.pid(), title);
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // Waits until the window is viewable with exactly this place and size.
+    bool wait_geometry(WindowId window, int x, int y, int width, int height)
+    {
+        return TestSession::wait_until([&] {
+            auto const state = x11->state(window);
+            return state && state->viewable && state->x == x && state->y == y && state->width == width
+                && state->height == height;
+        });
+    }
+
+    std::string describe(WindowId window)
+    {
+        auto const state = x11->state(window);
+        if (!state)
+            return "gone";
+        return std::to_string(state->width) + "x" + std::to_string(state->height) + " at " + std::to_string(state->x)
+            + "," + std::to_string(state->y) + (state->viewable ? "" : " (not viewable)");
+    }
+
+    bool wait_viewable(WindowId window, bool viewable)
+    {
+        return TestSession::wait_until([&] {
+            auto const state = x11->state(window);
+            return state && state->viewable == viewable;
+        });
+    }
+
+    std::filesystem::path position_file() const { return session.app_data_folder() / "orb-position.txt"; }
+
+    TestSession session;
+    std::unique_ptr<Process> xvfb;
+    std::unique_ptr<X11Display> x11;
+
+private:
+    std::map<std::string, int> m_steps;
+};
+
+TEST_F(ShellWindows, AFirstStartShowsTheOrbSmallAtTheTopCentreWithoutTheFocus)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const main = wait_window(*vaxo, "Vaxo");
+    auto const orb = wait_window(*vaxo, "Vaxo orb");
+    ASSERT_TRUE(main && orb) << vaxo->stderr_text();
+    EXPECT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
+    ASSERT_TRUE(wait_loaded("orb", "/app.html"));
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    EXPECT_TRUE(TestSession::wait_until([&] { return x11->focused_top_level() == main; }));
+    EXPECT_NE(x11->focused_top_level(), orb);
+    // Placing the orb moved it from where it first appeared, and that move is what is saved.
+    EXPECT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "960,4"; }))
+        << read_text(position_file());
+}
+
+TEST_F(ShellWindows, AMovedOrbIsBackAtItsPlaceAfterARestart)
+{
+    auto first = session.launch_vaxo();
+    auto const orb = wait_window(*first, "Vaxo orb");
+    ASSERT_TRUE(orb) << first->stderr_text();
+    ASSERT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
+
+    x11->move(*orb, 300, 500);
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "320,500"; }))
+        << "saved: " << read_text(position_file());
+    first->terminate();
+
+    auto second = session.launch_vaxo();
+    auto const restarted = wait_window(*second, "Vaxo orb");
+    ASSERT_TRUE(restarted) << second->stderr_text();
+    EXPECT_TRUE(wait_geometry(*restarted, 300, 500, 40, 40)) << describe(*restarted);
+}
+
+TEST_F(ShellWindows, ClosingTheMainWindowHidesItAndASecondLaunchShowsItAgain)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const main = wait_window(*vaxo, "Vaxo");
+    ASSERT_TRUE(main) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    ASSERT_TRUE(wait_viewable(*main, true));
+
+    x11->request_close(*main);
+    ASSERT_TRUE(wait_viewable(*main, false)) << describe(*main);
+    EXPECT_TRUE(vaxo->running());
+
+    auto later = session.launch_vaxo();
+    auto const status = later->wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << later->stderr_text();
+    EXPECT_TRUE(wait_viewable(*main, true)) << describe(*main);
+    EXPECT_EQ(x11->find_window(vaxo->pid(), "Vaxo"), main) << "the same window comes back";
+    // The page was kept while hidden: it did not load again.
+    int loads = 0;
+    for (auto const& report : session.reports())
+        loads += report.value("event", "") == "loaded" && report.value("window", "") == "main" ? 1 : 0;
+    EXPECT_EQ(loads, 1);
+}
+
+TEST_F(ShellWindows, ABigTitleMakesTheOrbBigAndOnlyTheAppPageIsObeyed)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const orb = wait_window(*vaxo, "Vaxo orb");
+    ASSERT_TRUE(orb) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html"));
+
+    // On another page of the origin (the address changed without a navigation) the title is ignored;
+    // back on the app page, the next command is obeyed. Commands run in order, so once the orb has
+    // hidden, the ignored one would already have shown.
+    run_step("orb", R"JS(history.pushState(null, "", "/elsewhere.html");
+        setTimeout(function () { document.title = "vaxo-orb:x:big"; }, 300);)JS");
+    run_step("orb", R"JS(setTimeout(function () {
+            history.pushState(null, "", "/app.html?orb=desktop");
+            setTimeout(function () { document.title = "vaxo-orb:x:hide"; }, 300);
+        }, 300);)JS");
+    ASSERT_TRUE(wait_viewable(*orb, false)) << describe(*orb);
+    auto const state = x11->state(*orb);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->width, 40);
+    EXPECT_EQ(state->height, 40);
+
+    run_step("orb", R"JS(document.title = "vaxo-orb:x:show";)JS");
+    ASSERT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
+    run_step("orb", R"JS(document.title = "vaxo-orb:x:big";)JS");
+    EXPECT_TRUE(wait_geometry(*orb, 770, 4, 380, 440)) << describe(*orb);
+}
+
+TEST_F(ShellWindows, TheOrbLeavingTheAppPageHidesItUntilTheMainWindowLoadsTheAppPage)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const orb = wait_window(*vaxo, "Vaxo orb");
+    ASSERT_TRUE(orb) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html"));
+    ASSERT_TRUE(wait_loaded("main", "/"));
+
+    run_step("orb", R"JS(document.title = "vaxo-orb:x:big";)JS");
+    ASSERT_TRUE(wait_geometry(*orb, 770, 4, 380, 440)) << describe(*orb);
+    // The same port under another host name is another origin.
+    auto other_origin = session.frontend_url();
+    other_origin.replace(other_origin.find("127.0.0.1"), 9, "localhost");
+    run_step("orb", "setTimeout(function () { location.href = \"" + other_origin + "app.html\"; }, 0);");
+    ASSERT_TRUE(wait_viewable(*orb, false)) << describe(*orb);
+
+    run_step("main", R"JS(setTimeout(function () { location.href = "/app.html"; }, 0);)JS");
+    ASSERT_TRUE(wait_loaded("main", "/app.html"));
+    EXPECT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
+    // The orb reloaded its page.
+    EXPECT_TRUE(TestSession::wait_until([&] {
+        int orb_loads = 0;
+        for (auto const& report : session.reports())
+            orb_loads += report.value("event", "") == "loaded" && report.value("window", "") == "orb" ? 1 : 0;
+        return orb_loads == 2;
+    }));
+    for (auto const& request : session.requests())
+        EXPECT_EQ(request.find("localhost"), std::string::npos) << request;
+}
+
+TEST_F(ShellWindows, NewWindowsOpenWebLinksInTheDefaultBrowserOnly)
+{
+    auto const bin = session.root() / "bin";
+    auto const opened = session.root() / "opened.txt";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    session.prepend_path(bin);
+    session.unset_env("BROWSER");
+    session.unset_env("DEFAULT_BROWSER");
+
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    run_step("orb", R"JS(window.open("mailto:someone@example.com");
+        window.open("file:///etc/hostname");
+        window.open("https://example.com/from-orb?x=1&y=2");)JS");
+    run_step("main", R"JS(window.open("https://example.com/from-main", "_blank", "width=300");)JS");
+    ASSERT_TRUE(TestSession::wait_until([&] {
+        return read_text(opened).find("from-main") != std::string::npos;
+    })) << read_text(opened);
+    EXPECT_EQ(read_text(opened), "https://example.com/from-orb?x=1&y=2\nhttps://example.com/from-main\n");
+
+    int viewable = 0;
+    for (WindowId const window : x11->windows_of(vaxo->pid())) {
+        auto const state = x11->state(window);
+        viewable += state && state->viewable ? 1 : 0;
+    }
+    EXPECT_EQ(viewable, 2) << "only the main window and the orb are on the screen";
+}
+
+TEST_F(ShellWindows, RunHandsTheStringToTheMainPageAlsoWhenItIsDefinedLater)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const main = wait_window(*vaxo, "Vaxo");
+    ASSERT_TRUE(main) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html"));
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    auto const ran = [&](std::string const& value) {
+        return session.wait_for_report([&](nlohmann::json const& report) {
+            return report.value("event", "") == "run" && report.value("value", "") == value;
+        });
+    };
+
+    run_step("main", R"JS(window.__vaxoRun = function (value) { vaxoReport({ event: "run", value: value }); };)JS");
+    run_step("orb", R"JS(document.title = 'vaxo-orb:x:run:"at once: \\u0041 \\"q\\" </script>"';)JS");
+    EXPECT_TRUE(ran("at once: A \"q\" </script>"));
+
+    // Hidden, and the page no longer has the function: the command shows the window and the
+    // script waits for the page to define it again.
+    run_step("main", R"JS(delete window.__vaxoRun;)JS");
+    x11->request_close(*main);
+    ASSERT_TRUE(wait_viewable(*main, false));
+    run_step("orb", R"JS(document.title = 'vaxo-orb:x:run:"later"';)JS");
+    ASSERT_TRUE(wait_viewable(*main, true));
+    run_step("main", R"JS(setTimeout(function () {
+            window.__vaxoRun = function (value) { vaxoReport({ event: "run", value: value }); };
+        }, 1000);)JS");
+    EXPECT_TRUE(ran("later"));
+
+    // Not exactly one string literal: nothing reaches the page.
+    run_step("orb", R"JS(document.title = 'vaxo-orb:x:run:"a" "b"';)JS");
+    run_step("orb", R"JS(document.title = 'vaxo-orb:x:run:"last"';)JS");
+    EXPECT_TRUE(ran("last"));
+    int runs = 0;
+    for (auto const& report : session.reports())
+        runs += report.value("event", "") == "run" ? 1 : 0;
+    EXPECT_EQ(runs, 3);
+}
+
+}
+}

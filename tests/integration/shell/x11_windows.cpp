@@ -1,0 +1,168 @@
+#include "x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace vaxo::testing {
+
+namespace {
+
+Display* display_of(void* display) { return static_cast<Display*>(display); }
+
+Window parent_of(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+}
+
+X11Display::X11Display(std::string const& name)
+    : m_display(XOpenDisplay(name.c_str()))
+{
+}
+
+X11Display::~X11Display()
+{
+    if (m_display)
+        XCloseDisplay(display_of(m_display));
+}
+
+std::optional<WindowId> X11Display::find_window(pid_t pid, std::string const& title)
+{
+    for (WindowId const window : top_level_windows()) {
+        if (window_pid(window) == pid && window_title(window) == title)
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::vector<WindowId> X11Display::windows_of(pid_t pid)
+{
+    std::vector<WindowId> found;
+    for (WindowId const window : top_level_windows()) {
+        if (window_pid(window) == pid)
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::optional<WindowState> X11Display::state(WindowId window)
+{
+    Display* display = display_of(m_display);
+    XSync(display, False);
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, XDefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return WindowState { x, y, attributes.width, attributes.height, attributes.map_state == IsViewable };
+}
+
+std::optional<WindowId> X11Display::focused_top_level()
+{
+    Display* display = display_of(m_display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return std::nullopt;
+    Window const root = XDefaultRootWindow(display);
+    while (true) {
+        Window const parent = parent_of(display, focus);
+        if (parent == 0)
+            return std::nullopt;
+        if (parent == root)
+            return focus;
+        focus = parent;
+    }
+}
+
+void X11Display::move(WindowId window, int x, int y)
+{
+    XMoveWindow(display_of(m_display), window, x, y);
+    XFlush(display_of(m_display));
+}
+
+void X11Display::request_close(WindowId window)
+{
+    Display* display = display_of(m_display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+std::vector<WindowId> X11Display::top_level_windows()
+{
+    Display* display = display_of(m_display);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    if (!XQueryTree(display, XDefaultRootWindow(display), &root, &parent, &children, &count))
+        return {};
+    std::vector<WindowId> windows(children, children + count);
+    if (children)
+        XFree(children);
+    return windows;
+}
+
+std::optional<pid_t> X11Display::window_pid(WindowId window)
+{
+    auto const bytes = property(window, XInternAtom(display_of(m_display), "_NET_WM_PID", False), XA_CARDINAL);
+    if (bytes.size() < sizeof(long))
+        return std::nullopt;
+    long value = 0;
+    std::copy(bytes.begin(), bytes.begin() + sizeof(long), reinterpret_cast<unsigned char*>(&value));
+    return static_cast<pid_t>(value);
+}
+
+std::string X11Display::window_title(WindowId window)
+{
+    Display* display = display_of(m_display);
+    auto const utf8
+        = property(window, XInternAtom(display, "_NET_WM_NAME", False), XInternAtom(display, "UTF8_STRING", False));
+    if (!utf8.empty())
+        return std::string(utf8.begin(), utf8.end());
+    auto const plain = property(window, XA_WM_NAME, XA_STRING);
+    return std::string(plain.begin(), plain.end());
+}
+
+std::vector<unsigned char> X11Display::property(WindowId window, unsigned long name, unsigned long type)
+{
+    Atom actual_type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_of(m_display), window, name, 0, 4096, False, type, &actual_type, &format, &items,
+            &left, &data)
+            != Success
+        || !data)
+        return {};
+    std::size_t const size = items * (format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8));
+    std::vector<unsigned char> bytes(data, data + size);
+    XFree(data);
+    return bytes;
+}
+
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// Looks at and drives the real top-level windows of a program on an X display, as a user or a
+// window manager would: find a window by its process and title, read where it is, whether it is
+// mapped and whether it has the input focus, move it, ask it to close. Linux only, no Qt. Xlib's
+// own names stay in x11_windows.cpp: its macros clash with other headers.
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vaxo::testing {
+
+using WindowId = unsigned long;
+
+struct WindowState {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool viewable = false;
+};
+
+class X11Display {
+public:
+    explicit X11Display(std::string const& name);
+    ~X11Display();
+    X11Display(X11Display const&) = delete;
+    X11Display& operator=(X11Display const&) = delete;
+
+    bool is_open() const { return m_display != nullptr; }
+
+    // A top-level window of the process with exactly this title.
+    std::optional<WindowId> find_window(pid_t pid, std::string const& title);
+    std::vector<WindowId> windows_of(pid_t pid);
+    std::optional<WindowState> state(WindowId window);
+    // The top-level window that holds the input focus, if any.
+    std::optional<WindowId> focused_top_level();
+    void move(WindowId window, int x, int y);
+    // What a window manager sends when the user clicks the close button.
+    void request_close(WindowId window);
+
+private:
+    std::vector<WindowId> top_level_windows();
+    std::optional<pid_t> window_pid(WindowId window);
+    std::string window_title(WindowId window);
+    std::vector<unsigned char> property(WindowId window, unsigned long name, unsigned long type);
+
+    void* m_display;
+};
+
+}
