@@ -3,6 +3,7 @@
 #include "actions/action.h"
 #include "context/app_context.h"
 #include "platform/platform.h"
+#include "shell/download_names.h"
 #include "shell/speech_listener.h"
 
 #include <atomic>
@@ -41,6 +42,8 @@ struct AppState {
     OrbPosition orb_position;
 
     std::atomic<bool> orb_reload { false }; // ORB_RELOAD
+
+    DownloadNames download_names; // the orb's downloads under way
 
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
     Listener listener { platform };

@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "shell/orb_placement.h"
 #include "shell/page_hooks.h"
+#include "shell/recordings.h"
 #include "shell/title_commands.h"
 #include "shell/tray_menu.h"
 #include "support/unicode.h"
@@ -27,10 +28,10 @@ struct TrayItem {
     std::string_view label;
 };
 
-constexpr TrayItem OPEN_ITEM { "open", "Open Vaxo" };
-constexpr TrayItem ORB_ITEM { "orb", "Show or hide the orb" };
-constexpr TrayItem PC_ITEM { "pc", "Let Vaxo use this PC" };
-constexpr TrayItem QUIT_ITEM { "quit", "Quit Vaxo" };
+constexpr TrayItem OPEN_ITEM { TRAY_OPEN, "Open Vaxo" };
+constexpr TrayItem ORB_ITEM { TRAY_ORB, "Show or hide the orb" };
+constexpr TrayItem PC_ITEM { TRAY_PC, "Let Vaxo use this PC" };
+constexpr TrayItem QUIT_ITEM { TRAY_QUIT, "Quit Vaxo" };
 
 std::optional<std::filesystem::path> app_data_file(platform::Platform& platform, std::string_view name)
 {
@@ -124,7 +125,11 @@ platform::WindowSettings orb_settings(AppState& state)
     hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
     hooks.navigation = [&state](platform::Url const& address) { return on_orb_navigation(state, address); };
     hooks.document_title = [&state](std::string const& title) { on_orb_title(state, title); };
-    // The download hooks (the orb page's recordings) plug in here.
+    hooks.download_requested = [&state](platform::DownloadRequested& download) {
+        return on_orb_download_requested(state, download);
+    };
+    hooks.download_finished
+        = [&state](platform::DownloadFinished const& download) { on_orb_download_finished(state, download); };
     return settings;
 }
 

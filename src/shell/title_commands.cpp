@@ -3,6 +3,7 @@
 #include "actions/action_worker.h"
 #include "shell/main_window.h"
 #include "shell/page_hooks.h"
+#include "shell/recordings.h"
 #include "shell/speech_listener.h"
 #include "support/json.h"
 
@@ -58,9 +59,6 @@ void run_in_main(AppState& state, std::string_view argument)
 // "pc": the request runs on a thread of its own; the orb hears back through window.__pcDone.
 void run_pc_action(AppState& state, std::string_view argument) { actions::on_pc_command(state.action_context(), argument); }
 
-// "reveal": shows a saved recording in its folder (the recordings).
-void reveal_recording(AppState&, std::string_view) { }
-
 struct Command {
     std::string_view name;
     CommandHandler run;
@@ -77,7 +75,7 @@ constexpr std::array COMMANDS {
     Command { "main", show_main },
     Command { "run", run_in_main },
     Command { "listen", on_listen_command },
-    Command { "reveal", reveal_recording },
+    Command { "reveal", on_reveal_command },
 };
 
 bool orb_shows_app_page(AppState& state)

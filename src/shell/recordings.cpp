@@ -1,0 +1,127 @@
+#include "shell/recordings.h"
+
+#include "actions/file_utils.h"
+#include "platform/fs.h"
+#include "support/json.h"
+#include "support/utf8.h"
+
+#include <system_error>
+
+namespace vaxo::shell {
+
+namespace {
+
+// A link counts as taken even when it leads nowhere, so a download never writes through one.
+bool path_exists(std::filesystem::path const& path)
+{
+    std::error_code error;
+    auto const status = std::filesystem::symlink_status(path, error);
+    return !error && std::filesystem::exists(status);
+}
+
+// UTF-8 of a path's name as the system stores it (bytes here, UTF-16 on Windows), leniently.
+std::string path_text(std::filesystem::path const& path)
+{
+    auto const bytes = path.u8string();
+    return decode_utf8_lossy(std::string(bytes.begin(), bytes.end()));
+}
+
+std::string report_script(std::string const& path, bool success)
+{
+    return "window.__recSaved&&window.__recSaved(" + json_string_literal(path) + "," + (success ? "true" : "false")
+        + ")";
+}
+
+std::string reveal_name(std::string_view argument)
+{
+    auto const value = parse_json(argument);
+    if (!value || !value->is_string())
+        return {};
+    return value->get<std::string>();
+}
+
+bool is_saved_recording(std::string const& name, std::filesystem::path const& folder)
+{
+    std::filesystem::path const path(name);
+    if (name.empty() || !path.is_absolute())
+        return false;
+    auto const canonical = platform::canonicalize_path(path);
+    auto const canonical_folder = platform::canonicalize_path(folder);
+    if (!canonical || !canonical_folder)
+        return false;
+    return actions::path_is_inside(
+        canonical_folder->native(), canonical->native(), actions::NATIVE_PATH_STYLE);
+}
+
+}
+
+std::optional<std::filesystem::path> recordings_folder(AppState& state)
+{
+    auto const videos = state.platform.known_folder(platform::KnownFolder::videos);
+    if (!videos)
+        return std::nullopt;
+    auto folder = *videos / RECORDINGS_FOLDER;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return std::nullopt;
+    return folder;
+}
+
+std::filesystem::path first_free_name(std::filesystem::path const& folder, std::string const& base,
+    std::function<bool(std::filesystem::path const&)> const& taken)
+{
+    auto candidate = folder / base;
+    if (!taken(candidate))
+        return candidate;
+    std::string const stem = actions::stem_to_string(base, actions::NATIVE_PATH_STYLE).value_or(base);
+    std::string const extension = actions::file_extension(base, actions::NATIVE_PATH_STYLE);
+    for (std::int32_t n = 2;; ++n) {
+        candidate = folder / (stem + " (" + std::to_string(n) + ")." + extension);
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+bool on_orb_download_requested(AppState& state, platform::DownloadRequested& download)
+{
+    auto const folder = recordings_folder(state);
+    if (!folder)
+        return true;
+    auto const proposed = download.destination.filename();
+    std::string const name = proposed.empty() ? std::string(DEFAULT_RECORDING_NAME) : path_text(proposed);
+    std::string base = actions::sanitize_file_name(name);
+    if (base.empty())
+        base = DEFAULT_RECORDING_NAME;
+    auto& names = state.download_names;
+    auto const chosen = first_free_name(*folder, base,
+        [&names](std::filesystem::path const& path) { return path_exists(path) || names.contains(path); });
+    names.add(chosen);
+    download.destination = chosen;
+    return true;
+}
+
+void on_orb_download_finished(AppState& state, platform::DownloadFinished const& download)
+{
+    if (download.path)
+        state.download_names.remove(*download.path);
+    if (!state.platform.has_window(ORB))
+        return;
+    std::string const text = download.path ? path_text(*download.path) : std::string();
+    (void)state.platform.eval_in_webview(ORB, report_script(text, download.success));
+}
+
+void on_reveal_command(AppState& state, std::string_view argument)
+{
+    std::string const name = reveal_name(argument);
+    auto const folder = recordings_folder(state);
+    if (!folder)
+        return;
+    if (is_saved_recording(name, *folder)) {
+        (void)state.platform.reveal_in_folder(std::filesystem::path(name));
+        return;
+    }
+    (void)state.platform.open_path_with_shell(*folder);
+}
+
+}
