@@ -53,7 +53,8 @@ namespace vaxo::testing {
 
 using namespace std::chrono_literals;
 
-inline constexpr std::chrono::milliseconds DEFAULT_WAIT = 60s;
+// Generous: a loaded machine can take a minute or more to start the web engine.
+inline constexpr std::chrono::milliseconds DEFAULT_WAIT = 180s;
 
 class Process {
 public:

@@ -33,11 +33,19 @@ TEST(Startup, ASecondLaunchHandsOverAndEndsWhileTheFirstKeepsRunning)
     EXPECT_EQ(loaded->value("href", ""), session.frontend_url());
     EXPECT_TRUE(loaded->value("desktop", false));
 
+    // The orb's page too, so that every page the first launch opens has reported before the second.
+    ASSERT_TRUE(session.wait_for_report(
+        [](auto const& report) { return report.value("event", "") == "loaded" && report.value("page", "") == "/app.html"; },
+        first.get()));
+    auto const reports_before = session.reports().size();
+
     auto second = session.launch_vaxo({ "--new-window", "https://example.com/", "--", "-x" });
     auto const status = second->wait_for_exit();
     ASSERT_TRUE(status) << "the second launch did not end";
     EXPECT_EQ(*status, 0) << second->stderr_text();
     EXPECT_TRUE(first->running()) << first->stderr_text();
+    // Neither launch loaded a page again: the second opened no window, the first only showed its own.
+    EXPECT_EQ(session.reports().size(), reports_before);
 
     first->terminate();
     EXPECT_FALSE(first->running());
