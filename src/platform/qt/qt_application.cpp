@@ -1,5 +1,6 @@
 #include "platform/qt/qt_application.h"
 
+#include "platform/qt/command_channel.h"
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
@@ -132,6 +133,8 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
     // Qt keeps a reference to argc and the argv array for the life of the application.
     static int qt_argc = 1;
     static char* qt_argv[] = { argc > 0 ? argv[0] : const_cast<char*>("vaxo"), nullptr };
+    // The web engine learns the command channel's scheme only before the application exists.
+    register_command_scheme();
     app->m_application = std::make_unique<QApplication>(qt_argc, qt_argv);
     // A tray program: closing or hiding its last window does not end it, only "Quit" does.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -142,6 +145,8 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
     }
     app->m_platform = std::make_unique<QtPlatform>(identifier);
     app->m_platform->set_window_event_handler(m_window_events);
+    if (context.permissions)
+        app->m_platform->set_command_channel(context.permissions, { m_opener, m_dialog });
     app->m_setup = m_setup;
     return app;
 }
