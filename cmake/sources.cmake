@@ -13,5 +13,6 @@ function(vaxo_test_folder name dir)
   add_executable(${name} ${found} ${ARGN})
   vaxo_warnings(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  # A folder may ask for more of each test (VAXO_TEST_PROPERTIES), as the windowed ones do.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} ${VAXO_TEST_PROPERTIES})
 endfunction()
