@@ -25,11 +25,17 @@ Window parent_of(Display* display, Window window)
     return parent;
 }
 
+// The program's windows come and go while the tests look at them (the web engine makes and drops
+// windows of its own); a query about one that has just gone must not end the test program, which is
+// what Xlib's default error handler does. The query then simply finds nothing.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
 }
 
 X11Display::X11Display(std::string const& name)
     : m_display(XOpenDisplay(name.c_str()))
 {
+    XSetErrorHandler(ignore_x_error);
 }
 
 X11Display::~X11Display()
