@@ -1,6 +1,9 @@
 #pragma once
 
 #include "actions/action.h"
+#include "support/utf8.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -36,6 +39,26 @@ inline Json with_member(std::string_view action, std::string_view key, Json valu
 inline std::size_t line_count(std::string_view text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
+// A script constant as PowerShell receives it: its length in characters, its lines joined by bare
+// "\n" and no line end after the last line.
+struct ScriptShape {
+    char const* name;
+    std::string_view script;
+    std::size_t chars;
+    std::size_t lines;
+};
+
+template<std::size_t N> void expect_script_shapes(ScriptShape const (&cases)[N])
+{
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(count_chars(c.script), c.chars);
+        EXPECT_EQ(line_count(c.script), c.lines);
+        EXPECT_NE(c.script.back(), '\n');
+        EXPECT_EQ(c.script.find('\r'), std::string_view::npos);
+    }
 }
 
 }

@@ -33,26 +33,14 @@ std::string described(Result<ScriptRun> const& run)
 
 TEST(InputScripts, HaveTheirExactLengthsAndLines)
 {
-    struct Case {
-        char const* name;
-        std::string_view script;
-        std::size_t chars;
-        std::size_t lines;
-    };
-    Case const cases[] = {
+    ScriptShape const cases[] = {
         { "run", RUN_SCRIPT, 68, 2 },
         { "type", TYPE_SCRIPT, 210, 5 },
         { "keys", KEYS_SCRIPT, 111, 3 },
         { "media", MEDIA_SCRIPT, 183, 4 },
         { "focus", FOCUS_SCRIPT, 351, 6 },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(count_chars(c.script), c.chars);
-        EXPECT_EQ(line_count(c.script), c.lines);
-        EXPECT_NE(c.script.back(), '\n');
-        EXPECT_EQ(c.script.find('\r'), std::string_view::npos);
-    }
+    expect_script_shapes(cases);
     // The line whose backticks and quotes are easiest to get wrong.
     EXPECT_NE(TYPE_SCRIPT.find("\n$t = $t -replace \"`r\", '' -replace \"`n\", '{ENTER}'\n"), std::string_view::npos);
 }

@@ -13,23 +13,12 @@ namespace vaxo::actions {
 
 TEST(SystemScripts, HaveTheirExactLengthsAndLines)
 {
-    struct Case {
-        char const* name;
-        std::string_view script;
-        std::size_t chars;
-        std::size_t lines;
-    };
-    Case const cases[] = {
+    ScriptShape const cases[] = {
         { "open_app", OPEN_APP_SCRIPT, 310, 4 },
         { "info", INFO_SCRIPT, 1542, 17 },
         { "screenshot", SCREENSHOT_SCRIPT, 1020, 15 },
     };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(count_chars(c.script), c.chars);
-        EXPECT_EQ(line_count(c.script), c.lines);
-        EXPECT_NE(c.script.back(), '\n');
-    }
+    expect_script_shapes(cases);
     EXPECT_TRUE(INFO_SCRIPT.ends_with("\n$o -join \"`n\""));
     EXPECT_NE(SCREENSHOT_SCRIPT.find("[DllImport(\"user32.dll\")]"), std::string_view::npos);
     EXPECT_EQ(info_run().seconds, 40u);
