@@ -96,10 +96,21 @@ std::vector<std::string_view> split_at_commas(std::string_view text)
 std::string orb_address(platform::Url const& frontend)
 {
     bool const ipv6 = frontend.host.find(':') != std::string::npos;
-    std::string address = frontend.scheme + "://" + (ipv6 ? "[" + frontend.host + "]" : frontend.host);
-    if (frontend.port)
-        address += ":" + std::to_string(*frontend.port);
-    return address + std::string(ORB_PAGE);
+    // Appended piece by piece: g++ 12 warns wrongly (-Wrestrict) about "literal" + string at -O3.
+    std::string address = frontend.scheme + "://";
+    if (ipv6) {
+        address += '[';
+        address += frontend.host;
+        address += ']';
+    } else {
+        address += frontend.host;
+    }
+    if (frontend.port) {
+        address += ':';
+        address += std::to_string(*frontend.port);
+    }
+    address += ORB_PAGE;
+    return address;
 }
 
 platform::WindowSettings orb_settings(AppState& state)

@@ -28,8 +28,10 @@ std::filesystem::path temporary_sibling(std::filesystem::path const& path)
 {
     static std::atomic<unsigned> counter { 0 };
     static unsigned const salt = std::random_device {}();
-    std::string name = "." + path.filename().string() + ".tmp" + std::to_string(salt) + "-"
-        + std::to_string(counter.fetch_add(1));
+    // Appended piece by piece: g++ 12 warns wrongly (-Wrestrict) about "literal" + string at -O3.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
     return path.parent_path() / name;
 }
 
