@@ -1,0 +1,585 @@
+// Start-up and memory of the real program against the baseline (baseline_browser: plain Qt
+// WebEngine, two views in one profile on the same two pages), on the local HTTPS page of the tests.
+//
+// Each launch runs in a test session of its own (temporary HOME with the test authority trusted,
+// its own network namespace and page server). The served pages report their own load event, with
+// the time the page itself read, to the page server; the orb counts as shown once its X window is
+// viewable. Times run from just before the program is started. Memory is the proportional set size
+// (Pss of /proc/<pid>/smaps_rollup) summed over the program and all its descendants (the web
+// engine's zygote, renderers, GPU and utility processes), read a moment after both pages loaded.
+//
+//   startup_bench [--runs N] [--sweep] [--detail]
+//
+// Without options: N (5) launches of each program with a fresh HOME each, then N with a warm
+// profile (one HOME, after one launch that is not counted), launches of the two programs taking
+// turns. --sweep instead measures both programs (fresh HOME) under several engine flag sets given
+// through QTWEBENGINE_CHROMIUM_FLAGS. --detail prints every launch and its processes.
+
+#include "test_session.h"
+#include "x11_windows.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cctype>
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using vaxo::testing::TestSession;
+namespace fs = std::filesystem;
+
+// Both pages report their load event with the time the page read then (milliseconds since the
+// epoch, as the launch time below).
+constexpr char const* BENCH_PAGE = R"(<!doctype html>
+<meta charset="utf-8">
+<h1>Vaxo start-up benchmark</h1>
+<script>
+addEventListener("load", () => {
+    const at = performance.timeOrigin + performance.now();
+    fetch("/report", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ event: "bench-load", page: location.pathname, at }),
+    });
+});
+</script>
+)";
+
+constexpr auto LAUNCH_TIMEOUT = 120s;
+// After both pages have loaded, before the memory is read: the engine is still settling then.
+constexpr auto SETTLE = 1500ms;
+
+enum class Program { vaxo, baseline };
+
+char const* name_of(Program program) { return program == Program::vaxo ? "vaxo" : "baseline"; }
+
+struct Launch {
+    double main_loaded = NAN; // ms from the launch
+    double orb_loaded = NAN;
+    double orb_shown = NAN;
+    double pss_mb = NAN;
+    // The resident pages of the whole tree, each counted once however many of its processes map
+    // it: what Pss sums to when no process outside the tree shares the engine's pages. Pss alone
+    // drops when other web-engine programs run on the machine at the same time.
+    double resident_mb = NAN;
+    int neighbours = 0; // web-engine processes of other programs running meanwhile
+    int processes = 0;
+    std::string breakdown; // Pss by process kind
+};
+
+double epoch_ms(std::chrono::system_clock::time_point at)
+{
+    return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
+}
+
+std::string read_text(fs::path const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The process and all its descendants with their parents, parents first, from the links in /proc.
+std::vector<std::pair<pid_t, pid_t>> process_tree(pid_t root)
+{
+    std::multimap<pid_t, pid_t> children;
+    std::error_code ignored;
+    for (auto const& entry : fs::directory_iterator("/proc", ignored)) {
+        std::string const name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string const stat = read_text(entry.path() / "stat");
+        auto const close = stat.rfind(')'); // the command name may hold spaces and parentheses
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        children.emplace(parent, static_cast<pid_t>(std::stol(name)));
+    }
+    std::vector<std::pair<pid_t, pid_t>> tree { { root, 0 } };
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        auto const [first, last] = children.equal_range(tree[i].first);
+        for (auto it = first; it != last; ++it)
+            tree.emplace_back(it->second, tree[i].first);
+    }
+    return tree;
+}
+
+// Pss, Pss_Anon, Pss_File and Pss_Shmem of the process, in kB.
+std::array<long, 4> pss_kb(pid_t pid)
+{
+    constexpr std::string_view FIELDS[] = { "Pss:", "Pss_Anon:", "Pss_File:", "Pss_Shmem:" };
+    std::array<long, 4> figures {};
+    std::istringstream lines(read_text("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    for (std::string line; std::getline(lines, line);) {
+        for (std::size_t i = 0; i < figures.size(); ++i) {
+            if (line.starts_with(FIELDS[i]))
+                figures[i] = std::stol(line.substr(FIELDS[i].size()));
+        }
+    }
+    return figures;
+}
+
+// "browser" for the program itself, else the engine's --type= of the process. The zygote forks
+// the renderers without a command line of their own: a zygote's child is a renderer.
+std::string process_kind(pid_t pid, pid_t root, std::map<pid_t, std::string> const& kinds, pid_t parent)
+{
+    if (pid == root)
+        return "browser";
+    std::string const command = read_text("/proc/" + std::to_string(pid) + "/cmdline");
+    auto const at = command.find("--type=");
+    if (at == std::string::npos)
+        return "other";
+    auto const end = command.find_first_of(std::string_view(" \0", 2), at);
+    std::string kind = command.substr(at + 7, end - at - 7);
+    if (kind == "zygote" && kinds.contains(parent) && kinds.at(parent) == "zygote")
+        return "renderer";
+    if (kind == "utility") {
+        auto const sub = command.find("--utility-sub-type=");
+        if (sub != std::string::npos)
+            kind += ":" + command.substr(sub + 19, command.find_first_of(std::string_view(" \0", 2), sub) - sub - 19);
+    }
+    return kind;
+}
+
+// Adds the physical frames of every resident page of the process to `frames`, from the
+// mappings that have any resident pages (/proc/<pid>/smaps) and their entries in
+// /proc/<pid>/pagemap. Reading frame numbers takes CAP_SYS_ADMIN; without it none are added.
+void add_resident_frames(pid_t pid, std::unordered_set<std::uint64_t>& frames)
+{
+    std::string const base = "/proc/" + std::to_string(pid);
+    int const pagemap = open((base + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    if (pagemap < 0)
+        return;
+    long const page = sysconf(_SC_PAGESIZE);
+    std::istringstream lines(read_text(base + "/smaps"));
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::vector<std::uint64_t> entries;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos
+            && line.find(':') > line.find(' ')) {
+            start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+            end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+            continue;
+        }
+        if (!line.starts_with("Rss:") || std::stol(line.substr(4)) == 0)
+            continue;
+        std::size_t const pages = (end - start) / static_cast<std::uint64_t>(page);
+        entries.resize(pages);
+        auto const offset = static_cast<off_t>(start / static_cast<std::uint64_t>(page) * sizeof(std::uint64_t));
+        ssize_t const got = pread(pagemap, entries.data(), pages * sizeof(std::uint64_t), offset);
+        for (ssize_t i = 0; i < got / static_cast<ssize_t>(sizeof(std::uint64_t)); ++i) {
+            std::uint64_t const entry = entries[static_cast<std::size_t>(i)];
+            std::uint64_t const frame = entry & ((std::uint64_t { 1 } << 55) - 1);
+            if ((entry >> 63) != 0 && frame != 0)
+                frames.insert(frame);
+        }
+    }
+    close(pagemap);
+}
+
+int count_other_engine_processes(std::map<pid_t, std::string> const& ours)
+{
+    int count = 0;
+    std::error_code ignored;
+    for (auto const& entry : fs::directory_iterator("/proc", ignored)) {
+        std::string const name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (!ours.contains(static_cast<pid_t>(std::stol(name)))
+            && read_text(entry.path() / "cmdline").find("QtWebEngineProcess") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+void measure_memory(pid_t root, Launch& launch)
+{
+    std::map<std::string, std::pair<long, int>> by_kind;
+    std::array<long, 4> total {};
+    std::map<pid_t, std::string> kinds;
+    std::unordered_set<std::uint64_t> frames;
+    for (auto const& [pid, parent] : process_tree(root)) {
+        add_resident_frames(pid, frames);
+        auto const figures = pss_kb(pid);
+        for (std::size_t i = 0; i < total.size(); ++i)
+            total[i] += figures[i];
+        long const kb = figures[0];
+        auto const& kind = kinds[pid] = process_kind(pid, root, kinds, parent);
+        auto& [kind_kb, count] = by_kind[kind];
+        kind_kb += kb;
+        ++count;
+        ++launch.processes;
+    }
+    launch.pss_mb = static_cast<double>(total[0]) / 1024.0;
+    launch.neighbours = count_other_engine_processes(kinds);
+    launch.resident_mb = static_cast<double>(frames.size()) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+    char text[128];
+    std::snprintf(text, sizeof text, " (anon %.1f, file %.1f, shmem %.1f)", static_cast<double>(total[1]) / 1024.0,
+        static_cast<double>(total[2]) / 1024.0, static_cast<double>(total[3]) / 1024.0);
+    launch.breakdown += text;
+    for (auto const& [kind, figures] : by_kind) {
+        std::snprintf(text, sizeof text, " %sx%d=%.1f", kind.c_str(), figures.second,
+            static_cast<double>(figures.first) / 1024.0);
+        launch.breakdown += text;
+    }
+}
+
+// The load times of the main page ("/") and the orb's page ("/app.html") reported since `since`.
+void read_loads(TestSession const& session, std::size_t since, double launched_at, Launch& launch)
+{
+    auto const reports = session.reports();
+    for (std::size_t i = since; i < reports.size(); ++i) {
+        auto const& report = reports[i];
+        if (report.value("event", "") != "bench-load")
+            continue;
+        double const at = report.value("at", 0.0) - launched_at;
+        std::string const page = report.value("page", "");
+        if (page == "/" && std::isnan(launch.main_loaded))
+            launch.main_loaded = at;
+        if (page == "/app.html" && std::isnan(launch.orb_loaded))
+            launch.orb_loaded = at;
+    }
+}
+
+std::optional<Launch> launch_once(TestSession& session, vaxo::testing::X11Display& display, Program program)
+{
+    std::size_t const reports_before = session.reports().size();
+    auto const start = std::chrono::system_clock::now();
+    auto process = program == Program::vaxo ? session.launch_vaxo()
+                                            : session.launch(VAXO_BASELINE_BROWSER, { session.frontend_url() });
+    std::string const orb_title = program == Program::vaxo ? "Vaxo orb" : "Baseline orb";
+    Launch launch;
+    auto const deadline = std::chrono::steady_clock::now() + LAUNCH_TIMEOUT;
+    std::optional<vaxo::testing::WindowId> orb;
+    int polls = 0;
+    while (std::isnan(launch.main_loaded) || std::isnan(launch.orb_loaded) || std::isnan(launch.orb_shown)) {
+        if (std::chrono::steady_clock::now() > deadline || !process->running()) {
+            std::fprintf(stderr, "%s did not load both pages and show the orb:\n%s\n", name_of(program),
+                process->stderr_text().c_str());
+            return std::nullopt;
+        }
+        if (std::isnan(launch.orb_shown)) {
+            if (!orb)
+                orb = display.find_window(process->pid(), orb_title);
+            if (orb) {
+                auto const state = display.state(*orb);
+                if (state && state->viewable)
+                    launch.orb_shown = epoch_ms(std::chrono::system_clock::now()) - epoch_ms(start);
+            }
+        }
+        // The reports file is read less often than the window is looked at.
+        if (++polls % 4 == 0)
+            read_loads(session, reports_before, epoch_ms(start), launch);
+        std::this_thread::sleep_for(2ms);
+    }
+    std::this_thread::sleep_for(SETTLE);
+    measure_memory(process->pid(), launch);
+    process->terminate();
+    return launch;
+}
+
+double median(std::vector<double> values)
+{
+    std::erase_if(values, [](double v) { return std::isnan(v); });
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    auto const middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    std::vector<Launch> launches;
+
+    double median_of(double Launch::*field) const
+    {
+        std::vector<double> values;
+        for (auto const& launch : launches)
+            values.push_back(launch.*field);
+        return median(values);
+    }
+    int most_neighbours() const
+    {
+        int most = 0;
+        for (auto const& launch : launches)
+            most = std::max(most, launch.neighbours);
+        return most;
+    }
+    double both_loaded() const
+    {
+        std::vector<double> values;
+        for (auto const& launch : launches)
+            values.push_back(std::max(launch.main_loaded, launch.orb_loaded));
+        return median(values);
+    }
+};
+
+struct Options {
+    int runs = 5;
+    bool sweep = false;
+    bool detail = false;
+    vaxo::testing::X11Display* display = nullptr;
+    std::string bus_address;
+};
+
+void print_detail(Options const& options, Program program, char const* mode, Launch const& launch)
+{
+    if (!options.detail)
+        return;
+    std::printf("  %-8s %-5s main %7.1f  orb shown %7.1f  orb page %7.1f  resident %6.1f MB  pss %6.1f MB in %d:%s\n",
+        name_of(program), mode, launch.main_loaded, launch.orb_shown, launch.orb_loaded, launch.resident_mb,
+        launch.pss_mb, launch.processes, launch.breakdown.c_str());
+    std::fflush(stdout);
+}
+
+void set_flags(TestSession& session, std::string const& flags)
+{
+    if (flags.empty())
+        session.unset_env("QTWEBENGINE_CHROMIUM_FLAGS");
+    else
+        session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+std::unique_ptr<TestSession> new_session(Options const& options, std::string const& flags)
+{
+    auto session = std::make_unique<TestSession>();
+    session->set_page("index.html", BENCH_PAGE);
+    session->set_page("app.html", BENCH_PAGE);
+    set_flags(*session, flags);
+    if (!options.bus_address.empty())
+        session->set_env("DBUS_SESSION_BUS_ADDRESS", options.bus_address);
+    session->start_page_server();
+    return session;
+}
+
+// `runs` launches of each program, taking turns; a fresh HOME for every launch, or one warm HOME
+// that both programs have already been launched in once (each keeps its profile in folders of its
+// own). A session moves this process into a network namespace of its own, so a warm HOME is one
+// session for both programs.
+bool run_series(Options const& options, std::string const& flags, bool warm, Series& vaxo, Series& baseline)
+{
+    char const* mode = warm ? "warm" : "fresh";
+    std::unique_ptr<TestSession> session;
+    if (warm) {
+        session = new_session(options, flags);
+        for (Program const program : { Program::vaxo, Program::baseline }) {
+            if (!launch_once(*session, *options.display, program))
+                return false;
+        }
+    }
+    for (int run = 0; run < options.runs; ++run) {
+        for (Program const program : { Program::vaxo, Program::baseline }) {
+            if (!warm) {
+                session.reset();
+                session = new_session(options, flags);
+            }
+            auto const launch = launch_once(*session, *options.display, program);
+            if (!launch)
+                return false;
+            print_detail(options, program, mode, *launch);
+            (program == Program::vaxo ? vaxo : baseline).launches.push_back(*launch);
+        }
+    }
+    return true;
+}
+
+void print_row(char const* what, double fresh, double warm, char const* unit, char const* target = "")
+{
+    if (std::string_view(unit) == "x")
+        std::printf("  %-44s %9.2f %9.2f %-3s %s\n", what, fresh, warm, unit, target);
+    else
+        std::printf("  %-44s %9.1f %9.1f %-3s %s\n", what, fresh, warm, unit, target);
+}
+
+int run_headline(Options const& options)
+{
+    std::string const flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    Series vaxo[2];
+    Series baseline[2];
+    for (bool const warm : { false, true }) {
+        if (!run_series(options, flags, warm, vaxo[warm], baseline[warm]))
+            return 1;
+    }
+    std::printf("  start-up and memory, median of %d launches; engine flags: %s\n", options.runs,
+        flags.empty() ? "none" : flags.c_str());
+    std::printf("  %-44s %9s %9s\n", "", "fresh", "warm");
+    auto const both = [&](double Launch::*field, Series const* series) {
+        return std::pair { series[0].median_of(field), series[1].median_of(field) };
+    };
+    auto const row = [&](char const* what, std::pair<double, double> figures, char const* unit, char const* target = "") {
+        print_row(what, figures.first, figures.second, unit, target);
+    };
+    auto const vaxo_main = both(&Launch::main_loaded, vaxo);
+    auto const base_main = both(&Launch::main_loaded, baseline);
+    auto const vaxo_pss = both(&Launch::pss_mb, vaxo);
+    auto const base_pss = both(&Launch::pss_mb, baseline);
+    row("vaxo: launch -> main page loaded", vaxo_main, "ms", "(target <= 700)");
+    row("vaxo: launch -> orb shown", both(&Launch::orb_shown, vaxo), "ms");
+    row("vaxo: launch -> orb page loaded", both(&Launch::orb_loaded, vaxo), "ms");
+    row("vaxo: launch -> both pages loaded", { vaxo[0].both_loaded(), vaxo[1].both_loaded() }, "ms");
+    row("baseline: launch -> main page loaded", base_main, "ms");
+    row("baseline: launch -> both pages loaded", { baseline[0].both_loaded(), baseline[1].both_loaded() }, "ms");
+    row("ratio main page loaded vaxo / baseline", { vaxo_main.first / base_main.first, vaxo_main.second / base_main.second },
+        "x", "(target <= 1.2)");
+    row("vaxo: PSS, both pages loaded", vaxo_pss, "MB", "(aim <= 230)");
+    row("baseline: PSS, both pages loaded", base_pss, "MB");
+    row("ratio PSS vaxo / baseline", { vaxo_pss.first / base_pss.first, vaxo_pss.second / base_pss.second }, "x",
+        "(target <= 1.05)");
+    auto const vaxo_resident = both(&Launch::resident_mb, vaxo);
+    auto const base_resident = both(&Launch::resident_mb, baseline);
+    row("vaxo: resident pages, each counted once", vaxo_resident, "MB", "(Pss with no other engine running)");
+    row("baseline: resident pages, each counted once", base_resident, "MB");
+    row("ratio resident vaxo / baseline",
+        { vaxo_resident.first / base_resident.first, vaxo_resident.second / base_resident.second }, "x");
+    std::printf("  (other web-engine processes on this machine during the run: up to %d; they share the\n"
+                "   engine's pages and lower Pss)\n",
+        std::max({ vaxo[0].most_neighbours(), vaxo[1].most_neighbours(), baseline[0].most_neighbours(),
+            baseline[1].most_neighbours() }));
+    return 0;
+}
+
+// Engine flag sets for the sweep, each measured on both programs. "--single-process" is there to
+// show what the processes themselves cost; it is no option for users (one crash takes everything).
+constexpr char const* SWEEP[] = {
+    "",
+    "--disable-gpu",
+    "--process-per-site",
+    "--renderer-process-limit=1",
+    "--enable-low-end-device-mode",
+    "--process-per-site --enable-low-end-device-mode",
+    "--disable-gpu --process-per-site",
+    "--single-process",
+};
+
+int run_sweep(Options const& options)
+{
+    std::printf("  engine flags, median of %d launches each, fresh HOME\n", options.runs);
+    std::printf("  %-48s %10s %10s %10s %10s %10s %10s %10s %10s\n", "QTWEBENGINE_CHROMIUM_FLAGS", "vaxo main",
+        "vaxo both", "vaxo PSS", "vaxo res.", "base main", "base both", "base PSS", "base res.");
+    for (char const* flags : SWEEP) {
+        Series vaxo;
+        Series baseline;
+        if (!run_series(options, flags, false, vaxo, baseline))
+            return 1;
+        std::printf("  %-48s %7.1f ms %7.1f ms %7.1f MB %7.1f MB %7.1f ms %7.1f ms %7.1f MB %7.1f MB\n",
+            *flags ? flags : "(none)", vaxo.median_of(&Launch::main_loaded), vaxo.both_loaded(),
+            vaxo.median_of(&Launch::pss_mb), vaxo.median_of(&Launch::resident_mb),
+            baseline.median_of(&Launch::main_loaded), baseline.both_loaded(), baseline.median_of(&Launch::pss_mb),
+            baseline.median_of(&Launch::resident_mb));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}
+
+// A session bus for the programs, as a desktop has one. Without it the engine starts a bus of its
+// own at every launch (dbus-launch --autolaunch), which costs start-up time and leaves the bus
+// behind. The socket is a file, so the sessions' network namespaces reach it.
+class SessionBus {
+public:
+    SessionBus()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vx-bus-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        m_folder = pattern;
+        std::string const address = "unix:path=" + (m_folder / "bus").string();
+        std::string const address_arg = "--address=" + address;
+        char const* argv[] = { "dbus-daemon", "--session", "--nofork", "--nopidfile", address_arg.c_str(), nullptr };
+        // It complains that it may not raise its file limit: nothing that matters here.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        int const failed = posix_spawnp(&m_pid, "dbus-daemon", &quiet, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        if (failed != 0) {
+            m_pid = 0;
+            return;
+        }
+        if (TestSession::wait_until([this] { return fs::exists(m_folder / "bus"); }, 10s))
+            m_address = address;
+    }
+    ~SessionBus()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        if (!m_folder.empty())
+            fs::remove_all(m_folder, ignored);
+    }
+    SessionBus(SessionBus const&) = delete;
+    SessionBus& operator=(SessionBus const&) = delete;
+
+    std::string const& address() const { return m_address; }
+
+private:
+    fs::path m_folder;
+    pid_t m_pid = 0;
+    std::string m_address;
+};
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            options.runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--sweep")
+            options.sweep = true;
+        else if (arg == "--detail")
+            options.detail = true;
+        else {
+            std::fprintf(stderr, "usage: startup_bench [--runs N] [--sweep] [--detail]\n");
+            return 2;
+        }
+    }
+    char const* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        std::fprintf(stderr, "startup_bench needs an X display (scripts/bench provides one)\n");
+        return 2;
+    }
+    // The connection made here stays usable from the network namespaces the sessions move into.
+    vaxo::testing::X11Display x11(display);
+    if (!x11.is_open()) {
+        std::fprintf(stderr, "cannot open the display %s\n", display);
+        return 2;
+    }
+    options.display = &x11;
+    SessionBus const bus;
+    if (bus.address().empty())
+        std::fprintf(stderr, "no session bus of our own (dbus-daemon); the engine starts one at every launch\n");
+    options.bus_address = bus.address();
+    return options.sweep ? run_sweep(options) : run_headline(options);
+}
