@@ -1,6 +1,7 @@
 #include "actions/action_worker.h"
 
 #include "actions/dispatch.h"
+#include "platform/thread.h"
 #include "support/utf8.h"
 
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <exception>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace vaxo::actions {
@@ -74,16 +74,21 @@ void on_pc_command(ActionContext context, std::string_view argument)
     ActionThreads* const threads = context.threads;
     if (threads)
         threads->started();
+    // A thread left idle by an earlier request is woken at once, where a new one would queue
+    // behind everything runnable on a busy machine: most of a cheap request's round trip.
+    Status started;
     try {
-        std::thread([worker_context = std::move(context), worker_id = std::move(id),
-                        request = std::move(*parsed), threads]() mutable {
+        started = platform::spawn_thread([worker_context = std::move(context), worker_id = std::move(id),
+                                             request = std::move(*parsed), threads]() mutable {
             action_worker(std::move(worker_context), std::move(worker_id), std::move(request));
             if (threads)
                 threads->finished();
-        }).detach();
+        });
     } catch (std::exception const&) {
         fail_to_start_thread();
     }
+    if (!started)
+        fail_to_start_thread();
 }
 
 }

@@ -10,7 +10,8 @@ namespace vaxo::actions {
 inline constexpr std::string_view REPLY_PREFIX = "window.__pcDone&&window.__pcDone(";
 
 // The "pc" title command, on the UI thread: parses the argument as one JSON value (only JSON white
-// space around it) and starts a detached request thread running action_worker; returns at once.
+// space around it) and runs action_worker on a detached request thread of its own (a new one, or
+// one that an earlier request has left idle); returns at once.
 // An argument that is not JSON starts nothing and gets no reply. Requests are neither queued nor
 // limited. The context's platform, consent and thread counter must outlive the request thread
 // (see ActionContext). A thread that cannot be started ends the program.
