@@ -77,6 +77,53 @@ std::optional<WindowState> X11Display::state(WindowId window)
     return WindowState { x, y, attributes.width, attributes.height, attributes.map_state == IsViewable };
 }
 
+std::optional<WindowId> X11Display::find_popup_menu(pid_t pid)
+{
+    Display* display = display_of(m_display);
+    // Qt marks its menus as normal windows, its tooltips (which also bypass the window manager) as
+    // tooltips.
+    Atom const tooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    for (WindowId const window : top_level_windows()) {
+        XWindowAttributes attributes {};
+        if (window_pid(window) != pid || !XGetWindowAttributes(display, window, &attributes)
+            || !attributes.override_redirect || attributes.map_state != IsViewable)
+            continue;
+        auto const bytes = property(window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM);
+        std::vector<long> types(bytes.size() / sizeof(long));
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(types.size() * sizeof(long)),
+            reinterpret_cast<unsigned char*>(types.data()));
+        if (std::find(types.begin(), types.end(), static_cast<long>(tooltip)) == types.end())
+            return window;
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowId> X11Display::find_embedded_window(pid_t pid)
+{
+    // An embedded window sits somewhere below a top-level window of another program.
+    std::vector<WindowId> pending;
+    for (WindowId const window : top_level_windows()) {
+        if (window_pid(window) != pid)
+            pending.push_back(window);
+    }
+    while (!pending.empty()) {
+        WindowId const window = pending.back();
+        pending.pop_back();
+        for (WindowId const child : children_of(window)) {
+            if (window_pid(child) == pid)
+                return child;
+            pending.push_back(child);
+        }
+    }
+    return std::nullopt;
+}
+
+bool X11Display::tray_host_ready()
+{
+    Display* display = display_of(m_display);
+    return XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False)) != None;
+}
+
 std::optional<WindowId> X11Display::focused_top_level()
 {
     Display* display = display_of(m_display);
@@ -119,12 +166,17 @@ void X11Display::request_close(WindowId window)
 std::vector<WindowId> X11Display::top_level_windows()
 {
     Display* display = display_of(m_display);
+    XSync(display, False);
+    return children_of(XDefaultRootWindow(display));
+}
+
+std::vector<WindowId> X11Display::children_of(WindowId window)
+{
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    XSync(display, False);
-    if (!XQueryTree(display, XDefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display_of(m_display), window, &root, &parent, &children, &count))
         return {};
     std::vector<WindowId> windows(children, children + count);
     if (children)

@@ -35,6 +35,14 @@ public:
     std::optional<WindowId> find_window(pid_t pid, std::string const& title);
     std::vector<WindowId> windows_of(pid_t pid);
     std::optional<WindowState> state(WindowId window);
+    // A viewable window of the process that bypasses the window manager and is no tooltip: an open
+    // menu.
+    std::optional<WindowId> find_popup_menu(pid_t pid);
+    // A window of the process that another program's window has taken in, as a tray host takes in
+    // a tray icon.
+    std::optional<WindowId> find_embedded_window(pid_t pid);
+    // Whether a tray host owns the system tray of screen 0.
+    bool tray_host_ready();
     // The top-level window that holds the input focus, if any.
     std::optional<WindowId> focused_top_level();
     void move(WindowId window, int x, int y);
@@ -43,6 +51,7 @@ public:
 
 private:
     std::vector<WindowId> top_level_windows();
+    std::vector<WindowId> children_of(WindowId window);
     std::optional<pid_t> window_pid(WindowId window);
     std::string window_title(WindowId window);
     std::vector<unsigned char> property(WindowId window, unsigned long name, unsigned long type);

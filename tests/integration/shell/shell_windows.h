@@ -1,0 +1,165 @@
+#pragma once
+
+// The fixture of the tests that run the real program on an X display of the test's own, against
+// the local HTTPS page: the pages of both windows run the steps the test hands them.
+
+#include "test_session.h"
+#include "x11_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace vaxo::testing {
+
+// Pages that run the steps a test hands them: each window's page fetches "/<window>-step-N.js"
+// in turn and runs it. The counter lives in the tab's session storage so that a reload or a
+// navigation goes on with the next step instead of repeating old ones.
+inline constexpr char const* RUNNER_SCRIPT = R"JS(
+(function () {
+    var window_name = location.search.indexOf("orb=desktop") >= 0 ? "orb" : "main";
+    var key = "vaxo-test-step-" + window_name;
+    function poll() {
+        var next = Number(sessionStorage.getItem(key) || "1");
+        fetch("/" + window_name + "-step-" + next + ".js", { cache: "no-store" }).then(function (response) {
+            if (!response.ok)
+                return setTimeout(poll, 50);
+            return response.text().then(function (code) {
+                sessionStorage.setItem(key, String(next + 1));
+                var report = { event: "step", window: window_name, step: next };
+                try {
+                    (0, eval)(code);
+                } catch (error) {
+                    report.error = String(error);
+                }
+                vaxoReport(report);
+                setTimeout(poll, 0);
+            });
+        }, function () { setTimeout(poll, 50); });
+    }
+    vaxoReport({ event: "loaded", window: window_name, desktop: window.__VAXO_DESKTOP__ === true });
+    poll();
+})();
+)JS";
+
+inline constexpr char const* RUNNER_PAGE = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>Vaxo test page</title>
+<script src="/report.js"></script></head>
+<body><script src="/runner.js"></script></body></html>
+)HTML";
+
+inline std::string read_text(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+class ShellWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        start_display();
+        // The engine's sandbox cannot run as root, and there is no GPU under Xvfb.
+        session.set_env("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        session.set_page("runner.js", RUNNER_SCRIPT);
+        session.set_page("index.html", RUNNER_PAGE);
+        session.set_page("app.html", RUNNER_PAGE);
+        session.start_page_server();
+    }
+
+    // A display of the test's own, so that no other test's windows take the focus or get in the way.
+    void start_display()
+    {
+        xvfb = session.launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
+        ASSERT_TRUE(TestSession::wait_until([&] { return xvfb->stdout_text().find('\n') != std::string::npos; }))
+            << xvfb->stderr_text();
+        std::string number = xvfb->stdout_text();
+        number.erase(number.find('\n'));
+        session.set_env("DISPLAY", ":" + number);
+        x11 = std::make_unique<X11Display>(":" + number);
+        ASSERT_TRUE(x11->is_open());
+    }
+
+    // Hands the page in `window` ("orb" or "main") its next step and waits until it has run it.
+    void run_step(std::string const& window, std::string const& code)
+    {
+        int const step = ++m_steps[window];
+        auto const name = window + "-step-" + std::to_string(step) + ".js";
+        // Written whole under another name first, so the page never fetches half a step.
+        auto const pages = session.root() / "pages";
+        {
+            std::ofstream(pages / ("." + name), std::ios::binary) << code;
+        }
+        std::filesystem::rename(pages / ("." + name), pages / name);
+        auto const done = session.wait_for_report([&](nlohmann::json const& report) {
+            return report.value("event", "") == "step" && report.value("window", "") == window && report.value("step", 0) == step;
+        });
+        ASSERT_TRUE(done) << window << " did not run step " << step;
+        EXPECT_FALSE(done->contains("error")) << done->dump();
+    }
+
+    std::optional<nlohmann::json> wait_loaded(std::string const& window, std::string const& page)
+    {
+        return session.wait_for_report([&](nlohmann::json const& report) {
+            return report.value("event", "") == "loaded" && report.value("window", "") == window
+                && report.value("page", "") == page;
+        });
+    }
+
+    std::optional<WindowId> wait_window(Process& vaxo, std::string const& title)
+    {
+        std::optional<WindowId> found;
+        TestSession::wait_until([&] {
+            found = x11->find_window(vaxo.pid(), title);
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // Waits until the window is viewable with exactly this place and size.
+    bool wait_geometry(WindowId window, int x, int y, int width, int height)
+    {
+        return TestSession::wait_until([&] {
+            auto const state = x11->state(window);
+            return state && state->viewable && state->x == x && state->y == y && state->width == width
+                && state->height == height;
+        });
+    }
+
+    std::string describe(WindowId window)
+    {
+        auto const state = x11->state(window);
+        if (!state)
+            return "gone";
+        return std::to_string(state->width) + "x" + std::to_string(state->height) + " at " + std::to_string(state->x)
+            + "," + std::to_string(state->y) + (state->viewable ? "" : " (not viewable)");
+    }
+
+    bool wait_viewable(WindowId window, bool viewable)
+    {
+        return TestSession::wait_until([&] {
+            auto const state = x11->state(window);
+            return state && state->viewable == viewable;
+        });
+    }
+
+    std::filesystem::path position_file() const { return session.app_data_folder() / "orb-position.txt"; }
+
+    TestSession session;
+    std::unique_ptr<Process> xvfb;
+    std::unique_ptr<X11Display> x11;
+
+private:
+    std::map<std::string, int> m_steps;
+};
+
+}
