@@ -1,0 +1,99 @@
+// Downloads from the real program's pages: the orb's go to the recordings folder under cleaned,
+// unique names and are reported to its page; the main window's are saved the engine's usual way.
+
+#include "shell_windows.h"
+
+#include <set>
+
+namespace vaxo::testing {
+namespace {
+
+// A step that saves a recording the way the orb's page does: a Blob behind a link with a download
+// attribute, clicked; `count` of them at once.
+std::string save_clips(std::string const& name, std::string const& content, int count)
+{
+    return R"JS(window.__recSaved = function (path, ok) { vaxoReport({ event: "recSaved", path: path, ok: ok }); };
+        for (var i = 0; i < )JS"
+        + std::to_string(count) + R"JS(; ++i) {
+            var link = document.createElement("a");
+            link.href = URL.createObjectURL(new Blob([)JS"
+        + nlohmann::json(content).dump() + R"JS(], { type: "video/webm" }));
+            link.download = )JS"
+        + nlohmann::json(name).dump() + R"JS(;
+            document.body.appendChild(link);
+            link.click();
+        })JS";
+}
+
+class OrbDownloads : public ShellWindows {
+protected:
+    std::vector<nlohmann::json> saved_reports() const
+    {
+        std::vector<nlohmann::json> saved;
+        for (auto const& report : session.reports()) {
+            if (report.value("event", "") == "recSaved")
+                saved.push_back(report);
+        }
+        return saved;
+    }
+
+    bool wait_saved(std::size_t count)
+    {
+        return TestSession::wait_until([&] { return saved_reports().size() >= count; });
+    }
+
+    std::set<std::string> names_in(std::filesystem::path const& folder) const
+    {
+        std::set<std::string> names;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator(folder, ignored))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::filesystem::path recordings() const { return session.user_folder("Videos") / "Vaxo Recordings"; }
+};
+
+TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsWhere)
+{
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("main", "/"));
+
+    // Characters the engine leaves in a name but a file name here must not have are dropped; the
+    // extension keeps its case on the first name only.
+    std::string const proposed = "D\xC3\xA9mo clip #1, take 2!.WEBM";
+    std::string const cleaned = "D\xC3\xA9mo clip 1 take 2.WEBM";
+    run_step("orb", save_clips(proposed, "first", 1));
+    ASSERT_TRUE(wait_saved(1)) << vaxo->stderr_text();
+    auto const first = recordings() / cleaned;
+    EXPECT_EQ(saved_reports()[0]["path"], first.string());
+    EXPECT_EQ(saved_reports()[0]["ok"], true);
+    EXPECT_EQ(read_text(first), "first");
+
+    // Two at the same moment never get the same name.
+    run_step("orb", save_clips(proposed, "again", 2));
+    ASSERT_TRUE(wait_saved(3)) << vaxo->stderr_text();
+    auto const second = recordings() / "D\xC3\xA9mo clip 1 take 2 (2).webm";
+    auto const third = recordings() / "D\xC3\xA9mo clip 1 take 2 (3).webm";
+    std::set<std::string> reported;
+    for (auto const& report : saved_reports()) {
+        EXPECT_EQ(report["ok"], true) << report.dump();
+        reported.insert(report.value("path", ""));
+    }
+    EXPECT_EQ(reported, (std::set<std::string> { first.string(), second.string(), third.string() }));
+    EXPECT_EQ(read_text(second), "again");
+    EXPECT_EQ(read_text(third), "again");
+    EXPECT_EQ(names_in(recordings()), (std::set<std::string> { first.filename(), second.filename(), third.filename() }));
+
+    // The main window's downloads are no recordings.
+    run_step("main", save_clips("main clip.webm", "main", 1));
+    auto const downloaded = session.user_folder("Downloads") / "main clip.webm";
+    EXPECT_TRUE(TestSession::wait_until([&] { return read_text(downloaded) == "main"; }))
+        << "Downloads holds: " << ::testing::PrintToString(names_in(session.user_folder("Downloads")));
+    EXPECT_EQ(names_in(recordings()).size(), 3u);
+    EXPECT_EQ(saved_reports().size(), 3u);
+}
+
+}
+}
