@@ -180,12 +180,18 @@ TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
     standin.mode("hang");
     auto const pid_file = standin.root() / "pids";
     standin.set("STANDIN_PID_FILE", pid_file.string());
-    auto const result = run_powershell("Start-Sleep 3600", {}, 1);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.message(), "stopped after 1 seconds");
+    // The time-out starts once the stand-in has started its grandchild: on a loaded machine, or an
+    // instrumented build, starting can take longer than the second given, and a tree stopped
+    // before it has grown shows nothing about its grandchild.
+    auto started = platform::spawn_process(powershell_command("Start-Sleep 3600", {}));
+    ASSERT_TRUE(started) << started.message();
     auto const [child, grandchild] = testing::read_hang_pids(pid_file);
     ASSERT_GT(child, 0);
     ASSERT_GT(grandchild, 0);
+    EXPECT_EQ(static_cast<std::uint32_t>(child), started->id());
+    auto const result = collect_powershell(std::move(*started), 1);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.message(), "stopped after 1 seconds");
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(child); }));
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(grandchild); }));
 }
