@@ -81,7 +81,8 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-// A process that has ended counts as gone even while nobody has collected it yet (a zombie).
+// A process that has ended counts as gone even while nobody has collected it yet (a zombie, "Z"),
+// and while another thread is collecting it (for that moment it shows as dead, "X").
 inline bool process_gone(pid_t pid)
 {
     if (kill(pid, 0) != 0 && errno == ESRCH)
@@ -91,7 +92,7 @@ inline bool process_gone(pid_t pid)
     if (!std::getline(stat, line))
         return true;
     auto const close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
 }
 
 // Waits for a condition with a generous bound; false when the bound ran out.
