@@ -29,6 +29,9 @@
 //                script) and "env" (an object of every VAXO_ variable and its value), then plays
 //                "write". A file without lines shows that nothing was started.
 //
+// In every mode, when STANDIN_HOLD names a file, the stand-in waits after its part until that file
+// exists, and only then ends: a test can look at a child that ends by itself before it ends.
+//
 // To add a part, write a function taking the Invocation and add it to MODES with a line above.
 
 #include "support/json.h"
@@ -293,8 +296,14 @@ int main(int argc, char** argv)
 
     std::string const mode = env_or("STANDIN_MODE", "");
     for (auto const& candidate : MODES) {
-        if (candidate.name == mode)
-            return candidate.run(Invocation { *script, argv });
+        if (candidate.name != mode)
+            continue;
+        int const status = candidate.run(Invocation { *script, argv });
+        if (std::string const hold = env_or("STANDIN_HOLD", ""); !hold.empty()) {
+            while (access(hold.c_str(), F_OK) != 0)
+                sleep_seconds(0.005);
+        }
+        return status;
     }
     return fail(64, "unknown STANDIN_MODE \"" + mode + "\"");
 }

@@ -291,9 +291,13 @@ TEST_F(SpeechListener, AMissingProgramLeavesNothingRunning)
 TEST_F(SpeechListener, AListenerThatEndedByItselfCannotBeStoppedByItsOldId)
 {
     standin.mode("norec");
+    // Held until the test has its handle: the reader may otherwise collect it and clear LISTENER first.
+    auto const hold = standin.root() / "hold";
+    standin.set("STANDIN_HOLD", hold.string());
     on_listen_command(state, R"(["hey vaxo"])");
     auto const child = listener();
     ASSERT_TRUE(child);
+    std::ofstream { hold }.close();
     ASSERT_TRUE(eventually([&] { return orb_heard("NOREC fr-FR,de-DE"); }));
     // The reader collects the ended child and clears LISTENER; its handle refuses from then on,
     // whoever holds it, so the id can be given to any other process without risk.
