@@ -13,6 +13,9 @@ namespace {
 
     constexpr std::size_t MAX_READ_BYTES = 2000000;
     constexpr std::size_t READ_REPLY_CHARS = 20000;
+    // A character takes at most four bytes, a replaced one too, so the reply and whether it was cut
+    // short depend only on this much of the file; the rest need not be decoded.
+    constexpr std::size_t READ_DECODED_BYTES = 4 * (READ_REPLY_CHARS + 1);
     constexpr std::size_t MAX_WRITE_CHARS = 500000;
     constexpr std::size_t MAX_APPEND_CHARS = 200000;
 
@@ -102,7 +105,8 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
         return bytes.error();
     if (bytes->size() > MAX_READ_BYTES)
         return make_error(error_text(TOO_BIG));
-    return ok_text(cut_text(decode_utf8_lossy(*bytes), READ_REPLY_CHARS));
+    std::string_view const head = std::string_view(*bytes).substr(0, READ_DECODED_BYTES);
+    return ok_text(cut_text(decode_utf8_lossy(head), READ_REPLY_CHARS));
 }
 
 ActionOutcome action_open_path(ActionContext& context, ActionRequest const& request)

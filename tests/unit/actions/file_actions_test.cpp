@@ -94,6 +94,42 @@ TEST_F(FileActions, ReadChecksKindAndSizeThenDecodesLeniently)
     }
 }
 
+// Around the 20,000th character, wide characters and broken sequences are cut as they would be had
+// the whole file been decoded.
+TEST_F(FileActions, ReadCutsWideAndBrokenTextAtTheTwentyThousandthCharacter)
+{
+    auto const repeat = [](std::string const& piece, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    std::string const wide = "\xF0\x9F\x98\x80"; // four bytes
+    std::string const replaced = "\xEF\xBF\xBD";
+    std::string const cut = "\xE2\x80\xA6 (cut short)";
+    struct Case {
+        char const* name;
+        std::string content;
+        std::string text;
+    };
+    Case const cases[] = {
+        { "all wide", repeat(wide, 20000), repeat(wide, 20000) },
+        { "one wide more", repeat(wide, 20001), repeat(wide, 20000) + cut },
+        { "one byte more", repeat(wide, 20000) + "x", repeat(wide, 20000) + cut },
+        { "broken at the end", repeat(wide, 20000) + "\xF0\x9F\x98", repeat(wide, 20000) + cut },
+        { "broken last kept", repeat(wide, 19999) + "\xF0\x9F" + "abc", repeat(wide, 19999) + replaced + cut },
+        { "broken last kept at the end", repeat(wide, 19999) + "\xF0\x9F\x98", repeat(wide, 19999) + replaced },
+        { "stray bytes", std::string(30000, '\xFF'), repeat(replaced, 20000) + cut },
+        { "ascii then wide", std::string(80002, 'a') + wide, std::string(20000, 'a') + cut },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(documents() / "cut.txt", c.content);
+        auto const outcome = action_read(context, request({ { "path", (documents() / "cut.txt").string() } }));
+        EXPECT_EQ(ok(outcome), c.text);
+    }
+}
+
 TEST_F(FileActions, ReadStopsAtTheLimitWhenTheFileGrowsWhileRead)
 {
     // A pipe reports a size of 0 and then delivers more than the limit, as a file that grows
