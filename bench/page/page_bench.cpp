@@ -7,6 +7,8 @@
 // - The engine's floor in the same run: the same page in bridge_floor, a plain Qt program that answers
 //   every command title at once with a constant script; the ratio of the medians.
 // - Read: a 2,000,000-byte text file read end to end, median of 50.
+// The two programs take turns, three times each, so that a busy spell of a shared machine does not
+// fall on one of them only; the round-trip figures pool the turns (3,000 requests each).
 //
 // Everything runs in a session of the integration tests (temporary HOME, a network namespace of its
 // own, the page server with its authority trusted in HOME's NSS database) on an Xvfb of its own.
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 constexpr char const* LOCAL_FRONTEND = "https://127.0.0.1:47443/";
 constexpr int ROUND_TRIPS = 1000;
 constexpr int READS = 50;
+constexpr int TURNS = 3;
 constexpr std::size_t READ_FILE_BYTES = 2000000;
 
 // READ_PATH is replaced with the file's path as a JSON string.
@@ -99,7 +102,8 @@ async function main() {
     await series(READ, READ_WARM_UP, readOut);
     reads = await series(READ, READS, readOut);
   }
-  vaxoReport({ event: "bench", mode: floor ? "floor" : "vaxo", trips: trips, reads: reads });
+  vaxoReport({ event: "bench", mode: floor ? "floor" : "vaxo", turn: @TURN@, isolated: self.crossOriginIsolated === true,
+    trips: trips, reads: reads });
 }
 
 if (params.get("orb") === "desktop")
@@ -165,13 +169,21 @@ double load_average()
 }
 
 // Runs the page in one program until it reports its times; none when it did not.
-std::optional<nlohmann::json> run_page(TestSession& session, std::unique_ptr<Process> program, std::string const& mode)
+std::optional<nlohmann::json> run_page(
+    TestSession& session, std::unique_ptr<Process> program, std::string const& mode, int turn)
 {
     auto const report = session.wait_for_report(
-        [&](nlohmann::json const& r) { return r.value("event", "") == "bench" && r.value("mode", "") == mode; },
-        program.get(), 600s);
-    if (!report)
-        std::cerr << mode << ": no times reported\n" << program->stderr_text();
+        [&](nlohmann::json const& r) {
+            return r.value("event", "") == "bench" && r.value("mode", "") == mode && r.value("turn", 0) == turn;
+        },
+        program.get(), 300s);
+    if (!report) {
+        std::cerr << mode << ": no times reported; the page server's last requests:\n";
+        auto const requests = session.requests();
+        for (auto i = requests.size() - std::min<std::size_t>(requests.size(), 10); i < requests.size(); ++i)
+            std::cerr << "  " << requests[i] << "\n";
+        std::cerr << program->stderr_text();
+    }
     program->terminate();
     return report;
 }
@@ -219,25 +231,44 @@ int main()
     write_text_file(text_file, READ_FILE_BYTES);
     fs::create_directories(session.app_data_folder());
     std::ofstream(session.app_data_folder() / "pc-allowed.txt", std::ios::binary) << "yes";
-    std::string page = replaced(PAGE, "@READ_PATH@", nlohmann::json(text_file.string()).dump());
-    page = replaced(page, "@ROUND_TRIPS@", std::to_string(ROUND_TRIPS));
-    page = replaced(page, "@READS@", std::to_string(READS));
-    session.set_page("app.html", page);
+    std::string const page = replaced(
+        replaced(PAGE, "@READ_PATH@", nlohmann::json(text_file.string()).dump()), "@ROUND_TRIPS@", std::to_string(ROUND_TRIPS));
+    // A cross-origin isolated page reads the clock in steps of microseconds, not of 100 us.
+    session.set_page("app.html.headers",
+        "Cross-Origin-Opener-Policy: same-origin\nCross-Origin-Embedder-Policy: require-corp\n");
     session.start_page_server();
 
-    auto const vaxo = run_page(session, session.launch_vaxo(), "vaxo");
-    auto const floor = run_page(session,
-        session.launch(VAXO_BRIDGE_FLOOR, { std::string(LOCAL_FRONTEND) + "app.html?orb=desktop&floor=1" }), "floor");
-    if (!vaxo || !floor)
-        return 1;
-    if (!usable((*vaxo)["trips"], "round trip") || !usable((*vaxo)["reads"], "read") || !usable((*floor)["trips"], "floor"))
-        return 1;
+    std::vector<double> trips;
+    std::vector<double> floor_trips;
+    std::vector<double> reads;
+    bool isolated = true;
+    for (int turn = 1; turn <= TURNS; ++turn) {
+        // The file is read in the first turn only.
+        session.set_page("app.html",
+            replaced(replaced(page, "@TURN@", std::to_string(turn)), "@READS@", std::to_string(turn == 1 ? READS : 0)));
+        auto const vaxo = run_page(session, session.launch_vaxo(), "vaxo", turn);
+        auto const floor = run_page(session,
+            session.launch(VAXO_BRIDGE_FLOOR, { std::string(LOCAL_FRONTEND) + "app.html?orb=desktop&floor=1" }), "floor",
+            turn);
+        if (!vaxo || !floor)
+            return 1;
+        if (!usable((*vaxo)["trips"], "round trip") || !usable((*vaxo)["reads"], "read")
+            || !usable((*floor)["trips"], "floor"))
+            return 1;
+        for (auto const& [series, into] : { std::pair { &(*vaxo)["trips"], &trips },
+                 std::pair { &(*floor)["trips"], &floor_trips }, std::pair { &(*vaxo)["reads"], &reads } }) {
+            auto const times = times_of(*series);
+            into->insert(into->end(), times.begin(), times.end());
+        }
+        isolated = isolated && vaxo->value("isolated", false) && floor->value("isolated", false);
+    }
 
-    Figures const trip = figures_of(times_of((*vaxo)["trips"]));
-    Figures const bridge = figures_of(times_of((*floor)["trips"]));
-    Figures const read = figures_of(times_of((*vaxo)["reads"]));
-    std::printf("  load average before the run: %.2f, after: %.2f\n", load_before, load_average());
-    print_row("\"pc\" find round trip, 1,000 in a row: median", trip.median, "ms", "  (target <= 2)");
+    Figures const trip = figures_of(trips);
+    Figures const bridge = figures_of(floor_trips);
+    Figures const read = figures_of(reads);
+    std::printf("  load average before the run: %.2f, after: %.2f; the page's clock in steps of %s\n", load_before,
+        load_average(), isolated ? "5 us" : "100 us");
+    print_row("\"pc\" find round trip, 3 x 1,000 in a row: median", trip.median, "ms", "  (target <= 2)");
     print_row("\"pc\" find round trip: 99th percentile", trip.p99, "ms", "  (target <= 5)");
     print_row("engine floor, title to script, no work: median", bridge.median, "ms");
     print_row("engine floor: 99th percentile", bridge.p99, "ms");

@@ -9,7 +9,8 @@ runs per test, inside that test's own network namespace, so tests run in paralle
 - Makes a certificate authority and a server certificate for 127.0.0.1 in DIR/tls and trusts the
   authority in the NSS database of HOME (HOME/.pki/nssdb), where the web engine looks for it.
 - Serves GET requests from DIR/pages first, then from the default pages; "/" is "index.html" and
-  the query is ignored when a file is looked up. Every request line is appended to
+  the query is ignored when a file is looked up. A file NAME.headers next to a file adds its lines
+  ("Name: value") to that file's response headers. Every request line is appended to
   DIR/requests.log.
 - A POST to /report appends its body, one JSON value, as one line to DIR/reports.jsonl: pages tell
   the test what they saw this way.
@@ -73,9 +74,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(self.server.test_dir / "requests.log", "a", encoding="utf-8") as log:
                 log.write(f"{self.command} {self.path}\n")
 
-    def send_body(self, status, body: bytes, content_type="text/plain; charset=utf-8"):
+    def send_body(self, status, body: bytes, content_type="text/plain; charset=utf-8", headers=()):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, value in headers:
+            self.send_header(name, value)
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-store")
         self.end_headers()
@@ -99,7 +102,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         content_type = mimetypes.guess_type(found.name)[0] or "application/octet-stream"
         if content_type.startswith("text/") or content_type == "application/javascript":
             content_type += "; charset=utf-8"
-        self.send_body(200, found.read_bytes(), content_type)
+        headers = []
+        extra = found.with_name(found.name + ".headers")
+        if extra.is_file():
+            for line in extra.read_text(encoding="utf-8").splitlines():
+                name, _, value = line.partition(":")
+                if name.strip():
+                    headers.append((name.strip(), value.strip()))
+        self.send_body(200, found.read_bytes(), content_type, headers)
 
     do_HEAD = do_GET
 
