@@ -1,9 +1,12 @@
 // Downloads from the real program's pages: the orb's go to the recordings folder under cleaned,
 // unique names and are reported to its page; the main window's are saved the engine's usual way.
+// The page's "reveal" shows a saved recording in the file manager and opens the folder otherwise.
 
 #include "shell_windows.h"
 
 #include <set>
+#include <sstream>
+#include <vector>
 
 namespace vaxo::testing {
 namespace {
@@ -23,6 +26,30 @@ std::string save_clips(std::string const& name, std::string const& content, int 
             document.body.appendChild(link);
             link.click();
         })JS";
+}
+
+// A step that sends "reveal" with this argument; spaces escaped, since titles lose repeated ones.
+std::string reveal(std::string const& argument)
+{
+    return "document.title = " + nlohmann::json("vaxo-orb:x:reveal:" + argument).dump() + ".replace(/ /g, \"\\\\u0020\");";
+}
+
+// The address the file manager and xdg-open get for a local path.
+std::string file_url(std::filesystem::path const& path)
+{
+    std::string url = "file://";
+    for (char const c : path.string())
+        url += c == ' ' ? std::string("%20") : std::string(1, c);
+    return url;
+}
+
+std::vector<std::string> lines_of(std::string const& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 class OrbDownloads : public ShellWindows {
@@ -93,6 +120,52 @@ TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsW
         << "Downloads holds: " << ::testing::PrintToString(names_in(session.user_folder("Downloads")));
     EXPECT_EQ(names_in(recordings()).size(), 3u);
     EXPECT_EQ(saved_reports().size(), 3u);
+}
+
+TEST_F(OrbDownloads, RevealShowsASavedRecordingInTheFileManagerAndOpensTheFolderForAnythingElse)
+{
+    // A session bus of the test's own, with a stand-in file manager on it.
+    auto bus = session.launch("/usr/bin/dbus-daemon", { "--session", "--nofork", "--print-address=1" });
+    ASSERT_TRUE(TestSession::wait_until([&] { return bus->stdout_text().find('\n') != std::string::npos; }))
+        << bus->stderr_text();
+    session.set_env("DBUS_SESSION_BUS_ADDRESS", lines_of(bus->stdout_text()).front());
+    auto const shown = session.root() / "shown.jsonl";
+    auto file_manager = session.launch(VAXO_TEST_PYTHON, { VAXO_FILE_MANAGER_STANDIN, shown.string() });
+    ASSERT_TRUE(TestSession::wait_until([&] {
+        return file_manager->stdout_text().find("ready") != std::string::npos || !file_manager->running();
+    }) && file_manager->running())
+        << file_manager->stderr_text();
+    auto const opened = record_opened_links();
+
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    run_step("orb", save_clips("My clip.webm", "clip", 1));
+    ASSERT_TRUE(wait_saved(1)) << vaxo->stderr_text();
+    std::string const saved = saved_reports()[0].value("path", "");
+    ASSERT_EQ(saved, (recordings() / "My clip.webm").string());
+
+    run_step("orb", reveal(nlohmann::json(saved).dump()));
+    ASSERT_TRUE(TestSession::wait_until([&] { return !read_text(shown).empty(); })) << vaxo->stderr_text();
+    auto const call = nlohmann::json::parse(lines_of(read_text(shown)).front());
+    EXPECT_EQ(call["uris"], nlohmann::json::array({ file_url(recordings() / "My clip.webm") }));
+
+    // Nothing else names a saved recording: each opens the folder instead.
+    std::filesystem::create_directories(session.user_folder("Videos"));
+    std::ofstream(session.user_folder("Videos") / "elsewhere.webm") << "x";
+    std::string const others[] = {
+        nlohmann::json((recordings() / ".." / "elsewhere.webm").string()).dump(),
+        nlohmann::json((recordings() / "missing.webm").string()).dump(),
+        nlohmann::json("My clip.webm").dump(),
+        nlohmann::json("").dump(),
+        "My clip.webm",
+    };
+    for (auto const& argument : others)
+        run_step("orb", reveal(argument));
+    EXPECT_TRUE(TestSession::wait_until([&] { return lines_of(read_text(opened)).size() >= std::size(others); }))
+        << read_text(opened);
+    for (auto const& line : lines_of(read_text(opened)))
+        EXPECT_EQ(line, file_url(recordings())) << "opened instead of the folder";
+    EXPECT_EQ(lines_of(read_text(shown)).size(), 1u) << read_text(shown);
 }
 
 }

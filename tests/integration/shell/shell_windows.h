@@ -152,6 +152,24 @@ protected:
         });
     }
 
+    // Puts a recorder in the place of xdg-open, through which the program opens links, files and
+    // folders; the file it returns gets one line per call, its arguments.
+    std::filesystem::path record_opened_links()
+    {
+        auto const bin = session.root() / "bin";
+        auto const opened = session.root() / "opened.txt";
+        std::filesystem::create_directories(bin);
+        {
+            std::ofstream opener(bin / "xdg-open");
+            opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
+        }
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        session.prepend_path(bin);
+        session.unset_env("BROWSER");
+        session.unset_env("DEFAULT_BROWSER");
+        return opened;
+    }
+
     std::filesystem::path position_file() const { return session.app_data_folder() / "orb-position.txt"; }
 
     TestSession session;

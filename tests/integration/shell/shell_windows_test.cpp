@@ -126,17 +126,7 @@ TEST_F(ShellWindows, TheOrbLeavingTheAppPageHidesItUntilTheMainWindowLoadsTheApp
 
 TEST_F(ShellWindows, NewWindowsOpenWebLinksInTheDefaultBrowserOnly)
 {
-    auto const bin = session.root() / "bin";
-    auto const opened = session.root() / "opened.txt";
-    std::filesystem::create_directories(bin);
-    {
-        std::ofstream opener(bin / "xdg-open");
-        opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
-    }
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    session.prepend_path(bin);
-    session.unset_env("BROWSER");
-    session.unset_env("DEFAULT_BROWSER");
+    auto const opened = record_opened_links();
 
     auto vaxo = session.launch_vaxo();
     ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
