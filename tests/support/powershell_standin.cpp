@@ -17,7 +17,9 @@
 //                'e' to standard error, alternating in pieces of 64 KiB, so that a reader that
 //                drains one pipe at a time stalls.
 //   hang         starts a grandchild (this program in mode sleep) that shares its outputs, writes
-//                "<own pid> <grandchild pid>" to the file STANDIN_PID_FILE, then sleeps an hour.
+//                "<own pid> <grandchild pid>" to the file STANDIN_PID_FILE (or, for many at once,
+//                to a file named after its own pid in the folder STANDIN_PID_FOLDER), then sleeps
+//                an hour.
 //   sleep        sleeps STANDIN_SECONDS seconds (default 3600), then ends.
 //   listener     plays the speech listener: prints "READY en-GB Stand-in recogniser", one line
 //                "ENV <name>=<value>" per VAXO_ variable in the order of its environment, and
@@ -189,7 +191,9 @@ int hang(Invocation const& invocation)
     pid_t grandchild = 0;
     if (posix_spawn(&grandchild, "/proc/self/exe", nullptr, nullptr, invocation.argv, environ) != 0)
         return 70;
-    std::string const file = env_or("STANDIN_PID_FILE", "");
+    std::string const folder = env_or("STANDIN_PID_FOLDER", "");
+    std::string const file
+        = folder.empty() ? env_or("STANDIN_PID_FILE", "") : folder + "/" + std::to_string(getpid());
     {
         std::ofstream pids(file + ".tmp");
         pids << getpid() << " " << grandchild << "\n";
