@@ -95,6 +95,8 @@ namespace {
         }
         void TearDown() override
         {
+            if (m_watch >= 0)
+                ::close(m_watch);
             if (!HasFailure()) {
                 std::error_code ignored;
                 std::filesystem::remove_all(root, ignored);
@@ -116,12 +118,11 @@ namespace {
                 auto const now = last_step(log);
                 return now && (!before || now->number >= first);
             };
-            // What the writer does to the files' folders, as it happens.
-            int const watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-            ASSERT_GE(watch, 0);
-            for (auto const& folder : { app_data(), note().parent_path(), journal().parent_path() })
-                ASSERT_GE(
-                    inotify_add_watch(watch, folder.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+            // What the writer does to the files' folders, as it happens. Without a watch (the
+            // user's watches may all be taken on a busy machine) the kill comes after a while instead.
+            int const watch = file_events_watch();
+            if (watch < 0)
+                when.file_events = 0;
 
             std::string const folder = root.string();
             std::string const step = std::to_string(first);
@@ -135,8 +136,6 @@ namespace {
             pid_t pid = 0;
             int const spawned = posix_spawn(&pid, VAXO_INTERRUPTED_WRITER, &actions, nullptr, argv, environ);
             posix_spawn_file_actions_destroy(&actions);
-            if (spawned != 0)
-                ::close(watch);
             ASSERT_EQ(spawned, 0);
 
             auto const give_up = std::chrono::steady_clock::now() + 120s;
@@ -167,7 +166,6 @@ namespace {
                 if (!ended)
                     std::this_thread::sleep_for(when.delay);
             }
-            ::close(watch);
             if (!ended) {
                 kill(pid, SIGKILL);
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
@@ -177,7 +175,31 @@ namespace {
             ASSERT_TRUE(begun()) << "the writer began no step";
         }
 
+        // One watch on the files' folders for the whole test, emptied before each round; -1 when
+        // none can be had.
+        int file_events_watch()
+        {
+            if (m_watch < 0) {
+                m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+                for (auto const& folder : { app_data(), note().parent_path(), journal().parent_path() }) {
+                    if (m_watch >= 0
+                        && inotify_add_watch(
+                               m_watch, folder.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO)
+                            < 0) {
+                        ::close(m_watch);
+                        m_watch = -1;
+                    }
+                }
+            }
+            alignas(inotify_event) char stale[4096];
+            while (m_watch >= 0 && ::read(m_watch, stale, sizeof stale) > 0) { }
+            return m_watch;
+        }
+
         std::filesystem::path root;
+
+    private:
+        int m_watch = -1;
     };
 
     TEST_F(InterruptedWrites, LeaveEachReplacedFileOldOrNewAndLoseNothingAppended)
