@@ -1,9 +1,11 @@
 // The tray menu of the real program, chosen the way a user does: a right click on its icon in a
 // real tray host (trayer), then a click on the item. The consent switch, showing and hiding the
-// orb, and quitting while a speech listener runs.
+// orb, opening the main window again, and quitting while a speech listener runs.
 
 #include "powershell_standin.h"
 #include "shell_windows.h"
+
+#include <csignal>
 
 namespace vaxo::testing {
 namespace {
@@ -129,6 +131,40 @@ TEST_F(TrayIcon, TheOrbItemHidesTheOrbThenShowsItSmallAtItsSavedPlace)
     EXPECT_TRUE(vaxo->running());
 }
 
+TEST_F(TrayIcon, OpenBringsTheClosedMainWindowBackAndTheOrbItemLeavesAClosedOrbAlone)
+{
+    auto vaxo = session.launch_vaxo();
+    auto const main = wait_window(*vaxo, "Vaxo");
+    auto const orb = wait_window(*vaxo, "Vaxo orb");
+    ASSERT_TRUE(main && orb) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    ASSERT_TRUE(wait_viewable(*main, true));
+
+    x11->request_close(*main);
+    ASSERT_TRUE(wait_viewable(*main, false)) << describe(*main);
+    choose(*vaxo, TrayItem::open);
+    EXPECT_TRUE(wait_viewable(*main, true)) << describe(*main);
+    EXPECT_EQ(x11->find_window(vaxo->pid(), "Vaxo"), main) << "the same window comes back";
+    EXPECT_TRUE(TestSession::wait_until([&] { return x11->focused_top_level() == main; }));
+
+    // A closed orb is not made again. The menu runs one choice after the other, so once the second
+    // has been handled, the first would have shown the orb.
+    x11->request_close(*orb);
+    ASSERT_TRUE(TestSession::wait_until([&] {
+        auto const state = x11->state(*orb);
+        return !state || !state->viewable;
+    })) << describe(*orb);
+    choose(*vaxo, TrayItem::orb);
+    x11->request_close(*main);
+    ASSERT_TRUE(wait_viewable(*main, false)) << describe(*main);
+    choose(*vaxo, TrayItem::open);
+    ASSERT_TRUE(wait_viewable(*main, true)) << describe(*main);
+    auto const again = x11->find_window(vaxo->pid(), "Vaxo orb");
+    auto const state = again ? x11->state(*again) : std::nullopt;
+    EXPECT_FALSE(state && state->viewable) << "the orb is back: " << describe(*again);
+    EXPECT_TRUE(vaxo->running());
+}
+
 TEST_F(TrayIcon, QuitStopsTheListenersProcessGroupAndEndsWithStatusZero)
 {
     // The listener runs through powershell.exe: here the stand-in, which starts a grandchild in its
@@ -151,6 +187,15 @@ TEST_F(TrayIcon, QuitStopsTheListenersProcessGroupAndEndsWithStatusZero)
         return static_cast<bool>(in >> listener >> grandchild);
     })) << "the listener did not start\n"
         << vaxo->stderr_text();
+    // When the program fails to stop them, they must not outlive the test.
+    struct StopWhenFailed {
+        pid_t group;
+        ~StopWhenFailed()
+        {
+            if (::testing::Test::HasFailure())
+                ::kill(-group, SIGKILL);
+        }
+    } const stop_when_failed { listener };
     ASSERT_FALSE(process_gone(listener));
     ASSERT_FALSE(process_gone(grandchild));
 
