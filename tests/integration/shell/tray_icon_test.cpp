@@ -1,6 +1,7 @@
 // The tray menu of the real program, chosen the way a user does: a right click on its icon in a
 // real tray host (trayer), then a click on the item. The consent switch, showing and hiding the
-// orb, opening the main window again, and quitting while a speech listener runs.
+// orb, opening the main window again, and quitting while a speech listener or an action's PowerShell
+// runs.
 
 #include "powershell_standin.h"
 #include "shell_windows.h"
@@ -80,6 +81,41 @@ protected:
         ASSERT_TRUE(TestSession::wait_until([&] { return !x11->find_popup_menu(vaxo.pid()); }))
             << "the menu stayed open";
     }
+
+    // Puts the stand-in powershell.exe first on PATH, playing a script that starts a grandchild in
+    // its own process group and then sleeps for an hour, so only stopping the group ends both. They
+    // write their ids to the file returned.
+    std::filesystem::path hanging_powershell()
+    {
+        auto const bin = session.root() / "bin";
+        auto const pid_file = session.root() / "powershell-pids.txt";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
+        session.prepend_path(bin);
+        session.set_env("STANDIN_MODE", "hang");
+        session.set_env("STANDIN_PID_FILE", pid_file.string());
+        return pid_file;
+    }
+
+    static bool read_pids(std::filesystem::path const& file, pid_t& own, pid_t& grandchild)
+    {
+        return TestSession::wait_until([&] {
+            std::ifstream in(file);
+            return static_cast<bool>(in >> own >> grandchild);
+        });
+    }
+
+    // Kills a stand-in's process group at the end of the test (only when the test failed, if so
+    // asked), so that it never outlives the test.
+    struct StopGroupAtEnd {
+        pid_t group;
+        bool only_when_failed;
+        ~StopGroupAtEnd()
+        {
+            if (group > 0 && (!only_when_failed || ::testing::Test::HasFailure()))
+                ::kill(-group, SIGKILL);
+        }
+    };
 
     std::unique_ptr<Process> tray_host;
 };
@@ -169,33 +205,16 @@ TEST_F(TrayIcon, QuitStopsTheListenersProcessGroupAndEndsWithStatusZero)
 {
     // The listener runs through powershell.exe: here the stand-in, which starts a grandchild in its
     // own process group and then sleeps for an hour, so only stopping the group ends both.
-    auto const bin = session.root() / "bin";
-    auto const pid_file = session.root() / "listener-pids.txt";
-    std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
-    session.prepend_path(bin);
-    session.set_env("STANDIN_MODE", "hang");
-    session.set_env("STANDIN_PID_FILE", pid_file.string());
+    auto const pid_file = hanging_powershell();
 
     auto vaxo = session.launch_vaxo();
     ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
     run_step("orb", R"JS(document.title = 'vaxo-orb:x:listen:["hey vaxo"]';)JS");
     pid_t listener = 0;
     pid_t grandchild = 0;
-    ASSERT_TRUE(TestSession::wait_until([&] {
-        std::ifstream in(pid_file);
-        return static_cast<bool>(in >> listener >> grandchild);
-    })) << "the listener did not start\n"
-        << vaxo->stderr_text();
+    ASSERT_TRUE(read_pids(pid_file, listener, grandchild)) << "the listener did not start\n" << vaxo->stderr_text();
     // When the program fails to stop them, they must not outlive the test.
-    struct StopWhenFailed {
-        pid_t group;
-        ~StopWhenFailed()
-        {
-            if (::testing::Test::HasFailure())
-                ::kill(-group, SIGKILL);
-        }
-    } const stop_when_failed { listener };
+    StopGroupAtEnd const stop_when_failed { listener, true };
     ASSERT_FALSE(process_gone(listener));
     ASSERT_FALSE(process_gone(grandchild));
 
@@ -205,6 +224,29 @@ TEST_F(TrayIcon, QuitStopsTheListenersProcessGroupAndEndsWithStatusZero)
     EXPECT_EQ(*status, 0) << vaxo->stderr_text();
     EXPECT_TRUE(TestSession::wait_until([&] { return process_gone(listener) && process_gone(grandchild); }, 30s))
         << "the listener's processes outlived the program";
+}
+
+TEST_F(TrayIcon, QuitLeavesThePowerShellOfARunningActionAlone)
+{
+    auto const pid_file = hanging_powershell();
+    std::filesystem::create_directories(session.app_data_folder());
+    std::ofstream(session.app_data_folder() / "pc-allowed.txt") << "yes";
+
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    run_step("orb", R"JS(document.title = "vaxo-orb:x:pc:" + JSON.stringify({ a: "info", id: "info" });)JS");
+    pid_t powershell = 0;
+    pid_t grandchild = 0;
+    ASSERT_TRUE(read_pids(pid_file, powershell, grandchild)) << "the action did not start PowerShell\n"
+                                                              << vaxo->stderr_text();
+    StopGroupAtEnd const stop { powershell, false };
+
+    choose(*vaxo, TrayItem::quit);
+    auto const status = vaxo->wait_for_exit();
+    ASSERT_TRUE(status) << "still running after Quit Vaxo";
+    EXPECT_EQ(*status, 0) << vaxo->stderr_text();
+    EXPECT_FALSE(process_gone(powershell));
+    EXPECT_FALSE(process_gone(grandchild));
 }
 
 }
