@@ -122,6 +122,21 @@ TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsW
     EXPECT_EQ(saved_reports().size(), 3u);
 }
 
+TEST_F(OrbDownloads, WithoutARecordingsFolderTheEnginesPlaceIsUsedAndReported)
+{
+    // A file where the folder should be: it cannot be made.
+    std::ofstream(recordings()) << "in the way";
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    run_step("orb", save_clips("clip.webm", "clip", 1));
+    ASSERT_TRUE(wait_saved(1)) << vaxo->stderr_text();
+    auto const downloaded = session.user_folder("Downloads") / "clip.webm";
+    EXPECT_EQ(saved_reports()[0]["path"], downloaded.string());
+    EXPECT_EQ(saved_reports()[0]["ok"], true);
+    EXPECT_EQ(read_text(downloaded), "clip");
+    EXPECT_EQ(read_text(recordings()), "in the way");
+}
+
 TEST_F(OrbDownloads, RevealShowsASavedRecordingInTheFileManagerAndOpensTheFolderForAnythingElse)
 {
     // A session bus of the test's own, with a stand-in file manager on it.
