@@ -1,8 +1,9 @@
-// The integration tests' entry: a private HOME and XDG folders, an X display (Xvfb started here
-// when none is given), a private session bus, a stand-in opener, the web engine's test settings,
-// then one QApplication for the run.
+// The integration tests' entry: the process reaper, a private HOME and XDG folders, an X display
+// (Xvfb started here when none is given), a private session bus, a stand-in opener, the web
+// engine's test settings, then one QApplication for the run.
 
 #include "platform/qt/command_channel.h"
+#include "process_reaper.h"
 
 #include <QApplication>
 
@@ -120,6 +121,9 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    // First, so that the X server, the bus, the page server and the web engine's helpers all die
+    // with this process, however it ends.
+    vaxo::testing::arm_process_reaper();
 
     std::filesystem::path const home = use_private_home();
     use_stand_in_opener(home);

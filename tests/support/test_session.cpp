@@ -1,5 +1,7 @@
 #include "test_session.h"
 
+#include "process_reaper.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -152,6 +154,8 @@ TestSession::TestSession()
 {
     // Before anything else, so that every process this test starts shares the namespace.
     m_private_network = enter_private_network();
+    // Before the environment is copied: every program launched carries the reaper's mark.
+    arm_process_reaper();
 
     // Short, because the single-instance socket lives below it and socket paths are limited.
     std::string pattern = (fs::temp_directory_path() / "vx-XXXXXX").string();

@@ -32,7 +32,9 @@
 // - launch() and launch_vaxo() start programs with the session's environment (set_env() and
 //   prepend_path() change it, e.g. to put a stand-in program first on PATH) in a process group of
 //   their own, standard output and error going to files in root(). Every process still running
-//   when the session ends is killed with its group;
+//   when the session ends is killed with its group. Should the test process die first (a crash, a
+//   time-out's kill), the process reaper (process_reaper.h) kills everything it started, their
+//   children included;
 // - apply_to_this_process() gives the test process itself the session's environment, for tests
 //   that make a QApplication in-process.
 // Waits take generous bounds and return as soon as their condition holds.
