@@ -193,7 +193,10 @@ TestSession::TestSession()
     m_env["XDG_STATE_HOME"] = (m_root / "state").string();
     m_env["XDG_RUNTIME_DIR"] = runtime_dir().string();
     m_env["TMPDIR"] = (m_root).string();
-    m_env.erase("DBUS_SESSION_BUS_ADDRESS");
+    // Not the user's session bus, and no bus started on demand either: without an address, the bus
+    // library launches a daemon of its own, which leaves the process group and outlives the test.
+    // A test that needs a bus starts one and names it here.
+    m_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (m_root / "no-session-bus").string();
 }
 
 TestSession::~TestSession()
@@ -225,7 +228,6 @@ void TestSession::apply_to_this_process() const
 {
     for (auto const& [name, value] : m_env)
         setenv(name.c_str(), value.c_str(), 1);
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 void TestSession::set_page(std::string const& path, std::string const& content)

@@ -20,6 +20,9 @@
 //   Documents, Downloads, Pictures, Videos and Music (named in XDG_CONFIG_HOME/user-dirs.dirs), so
 //   nothing touches the real user's files. The folder is removed at the end unless the test failed
 //   or VAXO_KEEP_TEST_DIRS is set;
+// - names a session bus that does not exist (DBUS_SESSION_BUS_ADDRESS), so that no program reaches
+//   the user's bus or starts one that would outlive the test; a test that needs a bus starts its
+//   own and sets the variable;
 // - moves the test process into a network namespace of its own (when the system allows it, as it
 //   does for root), so every test has its own 127.0.0.1 and the page server's fixed port never
 //   meets another test's. Make the session before the test starts any thread;
