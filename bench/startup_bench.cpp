@@ -86,6 +86,9 @@ struct Launch {
     // drops when other web-engine programs run on the machine at the same time.
     double resident_mb = NAN;
     int neighbours = 0; // web-engine processes of other programs running meanwhile
+    // Processor time (user and system) of the whole tree when the memory is read: the work the
+    // start-up took, which a loaded machine stretches far less than the wall-clock times.
+    double cpu_ms = NAN;
     int processes = 0;
     std::string breakdown; // Pss by process kind
 };
@@ -205,6 +208,23 @@ void add_resident_frames(pid_t pid, std::unordered_set<std::uint64_t>& frames)
     close(pagemap);
 }
 
+// utime + stime of /proc/<pid>/stat (fields 14 and 15), in milliseconds.
+double cpu_ms(pid_t pid)
+{
+    std::string const stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+    auto const close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int i = 3; i < 14 && fields >> field; ++i) {
+    }
+    double user = 0;
+    double system = 0;
+    fields >> user >> system;
+    return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 int count_other_engine_processes(std::map<pid_t, std::string> const& ours)
 {
     int count = 0;
@@ -226,8 +246,10 @@ void measure_memory(pid_t root, Launch& launch)
     std::array<long, 4> total {};
     std::map<pid_t, std::string> kinds;
     std::unordered_set<std::uint64_t> frames;
+    launch.cpu_ms = 0;
     for (auto const& [pid, parent] : process_tree(root)) {
         add_resident_frames(pid, frames);
+        launch.cpu_ms += cpu_ms(pid);
         auto const figures = pss_kb(pid);
         for (std::size_t i = 0; i < total.size(); ++i)
             total[i] += figures[i];
@@ -354,18 +376,29 @@ void print_detail(Options const& options, Program program, char const* mode, Lau
 {
     if (!options.detail)
         return;
-    std::printf("  %-8s %-5s main %7.1f  orb shown %7.1f  orb page %7.1f  resident %6.1f MB  pss %6.1f MB in %d:%s\n",
-        name_of(program), mode, launch.main_loaded, launch.orb_shown, launch.orb_loaded, launch.resident_mb,
+    std::printf("  %-8s %-5s main %7.1f  orb shown %7.1f  orb page %7.1f  cpu %7.1f  resident %6.1f MB  pss %6.1f MB in %d:%s\n",
+        name_of(program), mode, launch.main_loaded, launch.orb_shown, launch.orb_loaded, launch.cpu_ms, launch.resident_mb,
         launch.pss_mb, launch.processes, launch.breakdown.c_str());
     std::fflush(stdout);
 }
 
+// `flags` holds engine flags for QTWEBENGINE_CHROMIUM_FLAGS and, in the sweep, NAME=VALUE words
+// for the environment.
 void set_flags(TestSession& session, std::string const& flags)
 {
-    if (flags.empty())
+    std::string engine_flags;
+    std::istringstream words(flags);
+    for (std::string word; words >> word;) {
+        auto const equals = word.find('=');
+        if (!word.starts_with("--") && equals != std::string::npos)
+            session.set_env(word.substr(0, equals), word.substr(equals + 1));
+        else
+            engine_flags += (engine_flags.empty() ? "" : " ") + word;
+    }
+    if (engine_flags.empty())
         session.unset_env("QTWEBENGINE_CHROMIUM_FLAGS");
     else
-        session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", engine_flags);
 }
 
 std::unique_ptr<TestSession> new_session(Options const& options, std::string const& flags)
@@ -411,6 +444,15 @@ bool run_series(Options const& options, std::string const& flags, bool warm, Ser
     return true;
 }
 
+// The one-minute load average: the machine is shared, and start-up times follow its load.
+std::string load_average()
+{
+    std::istringstream text(read_text("/proc/loadavg"));
+    std::string one_minute;
+    text >> one_minute;
+    return one_minute;
+}
+
 void print_row(char const* what, double fresh, double warm, char const* unit, char const* target = "")
 {
     if (std::string_view(unit) == "x")
@@ -422,14 +464,15 @@ void print_row(char const* what, double fresh, double warm, char const* unit, ch
 int run_headline(Options const& options)
 {
     std::string const flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    std::string const load_before = load_average();
     Series vaxo[2];
     Series baseline[2];
     for (bool const warm : { false, true }) {
         if (!run_series(options, flags, warm, vaxo[warm], baseline[warm]))
             return 1;
     }
-    std::printf("  start-up and memory, median of %d launches; engine flags: %s\n", options.runs,
-        flags.empty() ? "none" : flags.c_str());
+    std::printf("  start-up and memory, median of %d launches; engine flags: %s; load average %s -> %s\n",
+        options.runs, flags.empty() ? "none" : flags.c_str(), load_before.c_str(), load_average().c_str());
     std::printf("  %-44s %9s %9s\n", "", "fresh", "warm");
     auto const both = [&](double Launch::*field, Series const* series) {
         return std::pair { series[0].median_of(field), series[1].median_of(field) };
@@ -446,9 +489,16 @@ int run_headline(Options const& options)
     row("vaxo: launch -> orb page loaded", both(&Launch::orb_loaded, vaxo), "ms");
     row("vaxo: launch -> both pages loaded", { vaxo[0].both_loaded(), vaxo[1].both_loaded() }, "ms");
     row("baseline: launch -> main page loaded", base_main, "ms");
+    row("baseline: launch -> orb shown", both(&Launch::orb_shown, baseline), "ms");
     row("baseline: launch -> both pages loaded", { baseline[0].both_loaded(), baseline[1].both_loaded() }, "ms");
     row("ratio main page loaded vaxo / baseline", { vaxo_main.first / base_main.first, vaxo_main.second / base_main.second },
         "x", "(target <= 1.2)");
+    auto const vaxo_cpu = both(&Launch::cpu_ms, vaxo);
+    auto const base_cpu = both(&Launch::cpu_ms, baseline);
+    row("vaxo: processor time, all processes", vaxo_cpu, "ms");
+    row("baseline: processor time, all processes", base_cpu, "ms");
+    row("ratio processor time vaxo / baseline", { vaxo_cpu.first / base_cpu.first, vaxo_cpu.second / base_cpu.second },
+        "x");
     row("vaxo: PSS, both pages loaded", vaxo_pss, "MB", "(aim <= 230)");
     row("baseline: PSS, both pages loaded", base_pss, "MB");
     row("ratio PSS vaxo / baseline", { vaxo_pss.first / base_pss.first, vaxo_pss.second / base_pss.second }, "x",
@@ -468,32 +518,38 @@ int run_headline(Options const& options)
 
 // Engine flag sets for the sweep, each measured on both programs. "--single-process" is there to
 // show what the processes themselves cost; it is no option for users (one crash takes everything).
-constexpr char const* SWEEP[] = {
+// The last sets render everything in software: no OpenGL in Qt (its GLX probe alone loads Mesa's
+// LLVM) nor in the engine.
+constexpr char const* SOFTWARE = "QT_QUICK_BACKEND=software QT_XCB_GL_INTEGRATION=none --disable-gpu";
+std::string const SWEEP[] = {
     "",
     "--disable-gpu",
     "--process-per-site",
     "--renderer-process-limit=1",
     "--enable-low-end-device-mode",
-    "--process-per-site --enable-low-end-device-mode",
-    "--disable-gpu --process-per-site",
     "--single-process",
+    "QT_QUICK_BACKEND=software --disable-gpu",
+    SOFTWARE,
+    std::string(SOFTWARE) + " --process-per-site",
 };
 
 int run_sweep(Options const& options)
 {
-    std::printf("  engine flags, median of %d launches each, fresh HOME\n", options.runs);
-    std::printf("  %-48s %10s %10s %10s %10s %10s %10s %10s %10s\n", "QTWEBENGINE_CHROMIUM_FLAGS", "vaxo main",
-        "vaxo both", "vaxo PSS", "vaxo res.", "base main", "base both", "base PSS", "base res.");
-    for (char const* flags : SWEEP) {
+    std::printf("  engine flags (QTWEBENGINE_CHROMIUM_FLAGS) and environment, median of %d launches each,\n"
+                "  fresh HOME; load times from the launch, memory with both pages loaded; load average %s\n",
+        options.runs, load_average().c_str());
+    std::printf("    %-8s %10s %10s %10s %10s %10s\n", "", "main page", "both", "processor", "PSS", "resident");
+    for (std::string const& flags : SWEEP) {
         Series vaxo;
         Series baseline;
         if (!run_series(options, flags, false, vaxo, baseline))
             return 1;
-        std::printf("  %-48s %7.1f ms %7.1f ms %7.1f MB %7.1f MB %7.1f ms %7.1f ms %7.1f MB %7.1f MB\n",
-            *flags ? flags : "(none)", vaxo.median_of(&Launch::main_loaded), vaxo.both_loaded(),
-            vaxo.median_of(&Launch::pss_mb), vaxo.median_of(&Launch::resident_mb),
-            baseline.median_of(&Launch::main_loaded), baseline.both_loaded(), baseline.median_of(&Launch::pss_mb),
-            baseline.median_of(&Launch::resident_mb));
+        std::printf("  %s\n", flags.empty() ? "(none)" : flags.c_str());
+        for (auto const& [name, series] : { std::pair { "vaxo", &vaxo }, std::pair { "baseline", &baseline } }) {
+            std::printf("    %-8s %7.1f ms %7.1f ms %7.1f ms %7.1f MB %7.1f MB\n", name,
+                series->median_of(&Launch::main_loaded), series->both_loaded(), series->median_of(&Launch::cpu_ms),
+                series->median_of(&Launch::pss_mb), series->median_of(&Launch::resident_mb));
+        }
         std::fflush(stdout);
     }
     return 0;
