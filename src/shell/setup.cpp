@@ -6,6 +6,7 @@
 #include "shell/recordings.h"
 #include "shell/title_commands.h"
 #include "shell/tray_menu.h"
+#include "support/atomic_file.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -255,6 +256,11 @@ bool parse_pc_allowed(std::string_view text)
 
 Status setup_app(AppState& state)
 {
+    // Nothing writes the state files yet; a replacement cut short by a kill left its temporary.
+    for (auto const& path : { orb_position_path(state), pc_allowed_path(state) }) {
+        if (path)
+            remove_leftover_temporaries(*path);
+    }
     load_orb_position(state);
     load_pc_allowed(state);
     show_main_window(state);

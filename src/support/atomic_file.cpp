@@ -23,15 +23,21 @@ Error error_from(std::error_code const& code)
     return make_error(code.message() + " (os error " + std::to_string(code.value()) + ")");
 }
 
+std::string temporary_prefix(std::filesystem::path const& path)
+{
+    std::string prefix = ".";
+    prefix += path.filename().string();
+    prefix += ".tmp";
+    return prefix;
+}
+
 // Several threads may replace files of the same folder; each gets a name of its own.
 std::filesystem::path temporary_sibling(std::filesystem::path const& path)
 {
     static std::atomic<unsigned> counter { 0 };
     static unsigned const salt = std::random_device {}();
-    // Appended piece by piece: g++ 12 warns wrongly (-Wrestrict) about "literal" + string at -O3.
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".tmp" + std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
+    std::string name = temporary_prefix(path);
+    name += std::to_string(salt) + "-" + std::to_string(counter.fetch_add(1));
     return path.parent_path() / name;
 }
 
@@ -91,6 +97,32 @@ Status replace_file_contents(std::filesystem::path const& path, std::string_view
         std::filesystem::remove(temporary, ignored);
     }
     return status;
+}
+
+void remove_leftover_temporaries(std::filesystem::path const& path)
+{
+    // Only names of the exact form temporary_sibling makes: the prefix, digits, "-", digits.
+    auto const prefix = temporary_prefix(path);
+    auto const is_digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    std::error_code error;
+    std::filesystem::directory_iterator entries(path.parent_path(), error);
+    if (error)
+        return;
+    for (auto const& entry : entries) {
+        std::string const name = entry.path().filename().string();
+        std::string_view rest(name);
+        if (!rest.starts_with(prefix))
+            continue;
+        rest.remove_prefix(prefix.size());
+        auto const dash = rest.find('-');
+        if (dash == std::string_view::npos || !is_digits(rest.substr(0, dash)) || !is_digits(rest.substr(dash + 1)))
+            continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
 }
 
 }

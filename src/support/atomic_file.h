@@ -13,4 +13,8 @@ namespace vaxo {
 // On failure the old file is untouched and no temporary file is left behind.
 Status replace_file_contents(std::filesystem::path const& path, std::string_view bytes);
 
+// Removes the temporary files that replace_file_contents left beside the file when the process was
+// killed in the middle of a replacement. Call it only while nothing can be replacing that file.
+void remove_leftover_temporaries(std::filesystem::path const& path);
+
 }

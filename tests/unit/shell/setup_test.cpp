@@ -2,7 +2,9 @@
 
 #include "shell_test_support.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace vaxo::shell {
 
@@ -117,6 +119,22 @@ TEST_F(Setup, ReadsTheConsent)
         std::lock_guard lock(fresh_state.consent.item_lock);
         EXPECT_EQ(fresh_state.consent.item.get(), menu.items.at(2).get());
     }
+}
+
+TEST_F(Setup, ClearsWhatAReplacementCutShortLeftBesideTheStateFiles)
+{
+    std::filesystem::create_directories(*platform.app_data);
+    write_file(consent_file(), "yes");
+    write_file(*platform.app_data / ".pc-allowed.txt.tmp12-3", "n");
+    write_file(*platform.app_data / ".orb-position.txt.tmp12-4", "10,");
+    write_file(*platform.app_data / "notes.txt", "kept");
+    ASSERT_TRUE(setup_app(state));
+    EXPECT_TRUE(state.consent.allowed.load());
+    std::vector<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(*platform.app_data))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "notes.txt", "pc-allowed.txt" }));
 }
 
 TEST_F(Setup, WithoutAnAppDataFolderReadsNeitherFile)

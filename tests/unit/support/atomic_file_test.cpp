@@ -60,4 +60,39 @@ TEST_F(AtomicFile, AFolderInTheWayKeepsItAndLeavesNothingBehind)
     EXPECT_EQ(entries(), 1);
 }
 
+TEST_F(AtomicFile, RemovesOnlyTheTemporariesAKilledReplacementLeft)
+{
+    auto const path = folder / "pc-allowed.txt";
+    ASSERT_TRUE(replace_file_contents(path, "yes"));
+    struct Case {
+        char const* name;
+        bool removed;
+    };
+    Case const cases[] = {
+        { ".pc-allowed.txt.tmp2904411827-0", true },
+        { ".pc-allowed.txt.tmp7-12", true },
+        { ".pc-allowed.txt.tmp", false },
+        { ".pc-allowed.txt.tmp12-", false },
+        { ".pc-allowed.txt.tmpx-1", false },
+        { ".pc-allowed.txt.tmp1-2.bak", false },
+        { ".orb-position.txt.tmp1-2", false },
+        { "pc-allowed.txt.tmp1-2", false },
+    };
+    for (auto const& c : cases)
+        std::ofstream(folder / c.name) << "half";
+    std::filesystem::create_directory(folder / ".pc-allowed.txt.tmp3-4");
+
+    remove_leftover_temporaries(path);
+
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / ".pc-allowed.txt.tmp3-4"));
+    EXPECT_EQ(read(path), "yes");
+    // Nothing to do, or no folder at all, is not an error.
+    remove_leftover_temporaries(path);
+    remove_leftover_temporaries(folder / "missing" / "pc-allowed.txt");
+}
+
 }
