@@ -2,8 +2,13 @@
 
 #include "support/utf8.h"
 
+#ifdef _WIN32
+// Windows carries ICU's C API as a system library; its SDK declares it in this one header.
+#include <icu.h>
+#else
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#endif
 
 #include <vector>
 
