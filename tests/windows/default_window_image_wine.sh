@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows steps of the default window image under Wine: the program's own icon resource,
-# an icon whose transparency is only in its mask, a monochrome icon and no icon at all.
+# an icon whose transparency is only in its mask, a monochrome icon, an icon group without an image
+# at the size asked for and no icon at all.
 # Usage: default_window_image_wine.sh SOURCE_DIR WORK_DIR
 set -euo pipefail
 source_dir=$1
@@ -37,6 +38,7 @@ build() { # name [resource script]
 build own "$source_dir/resources/vaxo.rc"
 build colour24 "$work_dir/colour24.rc"
 build monochrome "$work_dir/monochrome.rc"
+build sizes16_48 "$work_dir/sizes16_48.rc"
 build none
 
 export WINEPREFIX="$work_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME="$work_dir"
@@ -74,5 +76,12 @@ expect colour24 "32x32 4096
 16,16: 255 64 128 0
 24,16: 255 64 128 0"
 expect monochrome "absent"
+# No image at the size asked for: Windows scales one of the others, the image is still 32 x 32
+# with its edge where the scaled one has it (opaque left of x 20).
+expect sizes16_48 "32x32 4096
+0,0: 32 96 160 255
+8,16: 32 96 160 255
+16,16: 32 96 160 255
+24,16: 0 0 0 0"
 expect none "absent"
 exit $failures
