@@ -3,11 +3,13 @@
 #include "platform/platform.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <set>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -227,12 +229,15 @@ public:
         dialog_answers.push_back(answer);
         m_changed.notify_all();
     }
-    // Waits until `predicate` holds under the fake's lock (for calls made by other threads).
+    // Waits until `predicate` holds under the fake's lock (for calls made by other threads). A call
+    // that never comes fails the test by an exception after WAIT_LIMIT instead of hanging it.
+    static constexpr std::chrono::seconds WAIT_LIMIT { 60 };
     template <typename Predicate>
     void wait_until(Predicate predicate)
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [&] { return predicate(); });
+        if (!m_changed.wait_for(lock, WAIT_LIMIT, [&] { return predicate(); }))
+            throw std::runtime_error("the awaited platform call never came");
     }
     Window& window(std::string const& label) { return windows.at(label); }
     std::mutex& lock() { return m_lock; }
@@ -241,6 +246,8 @@ public:
     std::vector<std::string> created;
     std::set<std::string> fail_create;
     bool fail_outer_size = false;
+    // The label of every window call that found no such window, which the real platform refuses too.
+    std::vector<std::string> missing_window_calls;
     std::optional<platform::Monitor> current;
     std::optional<platform::Monitor> primary;
     std::vector<platform::MessageDialog> dialogs;
@@ -253,6 +260,8 @@ public:
     std::vector<std::string> opened_paths;
     std::vector<std::string> revealed;
     bool fail_shell = false;
+    // What the shell was asked to open or reveal while fail_shell held.
+    std::vector<std::string> refused_shell_calls;
     std::map<platform::KnownFolder, std::filesystem::path> folders;
     std::optional<std::filesystem::path> app_data;
 
@@ -262,16 +271,20 @@ private:
     {
         std::lock_guard lock(m_lock);
         auto it = windows.find(std::string(label));
-        if (it == windows.end())
+        if (it == windows.end()) {
+            missing_window_calls.emplace_back(label);
             return make_error("no such window");
+        }
         f(it->second);
         return {};
     }
     Status record(std::vector<std::string>& list, std::string value)
     {
         std::lock_guard lock(m_lock);
-        if (fail_shell)
+        if (fail_shell) {
+            refused_shell_calls.push_back(std::move(value));
             return make_error("shell failed");
+        }
         list.push_back(std::move(value));
         m_changed.notify_all();
         return {};

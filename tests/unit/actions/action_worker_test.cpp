@@ -122,6 +122,8 @@ TEST_F(ActionWorker, ReplyWithoutAnOrbIsDropped)
     fake.windows.erase("orb");
     send(R"({"a":"nope","id":"gone"})");
     threads.wait_until_idle();
+    // The reply went to the orb, the platform refused it, and nothing else was tried.
+    EXPECT_EQ(fake.missing_window_calls, std::vector<std::string> { "orb" });
     EXPECT_FALSE(fake.has_window("orb"));
 }
 

@@ -114,8 +114,18 @@ TEST_F(PlaceOrb, FallsBackToThePrimaryMonitorThenDoesNothing)
 
 TEST_F(PlaceOrb, WithoutAnOrbDoesNothing)
 {
+    platform::WindowSettings main;
+    main.label = "main";
+    main.width = 800;
+    main.height = 600;
+    (void)platform.create_webview_window(main);
+    platform.window("main").position = { 10, 20 };
     place_orb(state, OrbSize::big);
-    EXPECT_TRUE(platform.windows.empty());
+    // Both moves name the orb and are refused; the window that is there stays as it was.
+    EXPECT_EQ(platform.missing_window_calls, (std::vector<std::string> { "orb", "orb" }));
+    EXPECT_EQ(platform.window("main").size, (platform::PhysicalSize { 800, 600 }));
+    EXPECT_EQ(platform.window("main").position, (platform::PhysicalPosition { 10, 20 }));
+    EXPECT_EQ(platform.created, std::vector<std::string> { "main" });
 }
 
 }

@@ -176,8 +176,14 @@ TEST_F(PageHooks, OpenExternallyChecksTheSchemeOfTheText)
         open_externally(state, c.address);
         EXPECT_EQ(platform.opened.size(), c.opened ? 1u : 0u);
     }
+    // A shell that fails is asked once and its error dropped: no retry, no other way of opening.
+    platform.opened.clear();
     platform.fail_shell = true;
     open_externally(state, "https://example.test/");
+    EXPECT_EQ(platform.refused_shell_calls, std::vector<std::string> { "https://example.test/" });
+    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.windows.empty());
 }
 
 }

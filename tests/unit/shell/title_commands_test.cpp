@@ -1,6 +1,7 @@
 #include "shell/title_commands.h"
 
 #include "shell/main_window.h"
+#include "shell/recordings.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {
@@ -186,12 +187,19 @@ TEST_F(TitleCommands, RunStopsWhenTheMainWindowCannotBeHad)
 
 TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
 {
-    for (char const* title : { R"(vaxo-orb:x:reveal:"/tmp/a.webm")" }) {
-        SCOPED_TRACE(title);
-        on_orb_title(state, title);
-        EXPECT_TRUE(orb().scripts.empty());
-        EXPECT_TRUE(platform.created.empty());
-    }
+    // "reveal" has nowhere to look without a Videos folder.
+    std::string const title = R"(vaxo-orb:x:reveal:"/tmp/a.webm")";
+    on_orb_title(state, title);
+    EXPECT_TRUE(platform.revealed.empty());
+    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(orb().scripts.empty());
+    EXPECT_TRUE(platform.created.empty());
+
+    // With one, the same title reaches the recordings, whose folder opens for a file not saved there.
+    platform.folders[platform::KnownFolder::videos] = folder / "Videos";
+    on_orb_title(state, title);
+    EXPECT_TRUE(platform.revealed.empty());
+    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (folder / "Videos" / RECORDINGS_FOLDER).string() });
 }
 
 TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
