@@ -13,9 +13,6 @@ namespace {
 
 constexpr std::string_view SERIALISED_ERRORS = "#< CLIXML";
 
-// Far beyond any time-out in use, and small enough that adding it to the clock cannot overflow.
-constexpr std::uint64_t LONGEST_WAIT_SECONDS = 100ull * 365 * 24 * 3600;
-
 std::string stopped_after(std::uint64_t seconds) { return "stopped after " + std::to_string(seconds) + " seconds"; }
 
 }
@@ -61,7 +58,13 @@ void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChanne
     sender.send(std::move(output));
 }
 
-Result<std::string> collect_powershell(platform::Child child, std::uint64_t seconds, ThreadStarter const& start_thread)
+std::chrono::steady_clock::time_point powershell_deadline(std::chrono::steady_clock::time_point start, std::uint64_t seconds)
+{
+    return start + std::chrono::seconds(static_cast<std::int64_t>(std::min(seconds, LONGEST_WAIT_SECONDS)));
+}
+
+Result<std::string> collect_powershell(
+    platform::Child child, std::uint64_t seconds, ThreadStarter const& start_thread, Clock const& now)
 {
     // The waiter owns the child; the runner keeps only the handle through which it can stop the
     // tree, which does nothing once the waiter has collected the child's end.
@@ -80,8 +83,7 @@ Result<std::string> collect_powershell(platform::Child child, std::uint64_t seco
     shared_child.reset();
     shared_sender.reset();
 
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<std::int64_t>(std::min(seconds, LONGEST_WAIT_SECONDS)));
-    auto message = receiver.recv_until(deadline);
+    auto message = receiver.recv_until(powershell_deadline(now(), seconds));
     if (!message) {
         platform::stop_process_tree(*process);
         return make_error(stopped_after(seconds));

@@ -5,6 +5,7 @@
 #include "support/channel.h"
 #include "support/result.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,11 +45,20 @@ using WaiterChannel = OneShotChannel<WaiterMessage>;
 // when a pipe cannot be read. The runner may be gone by then; the message is then dropped.
 void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChannel::Sender sender);
 
-// What run_powershell does once the child has started; the thread starter is a parameter so that
-// a failing one can be tried.
+// Far beyond any time-out in use, and small enough that adding it to the clock cannot overflow.
+inline constexpr std::uint64_t LONGEST_WAIT_SECONDS = 100ull * 365 * 24 * 3600;
+
+// When a run given `seconds` that starts at `start` is stopped; seconds past LONGEST_WAIT_SECONDS
+// count as that many.
+std::chrono::steady_clock::time_point powershell_deadline(std::chrono::steady_clock::time_point start, std::uint64_t seconds);
+
+// What run_powershell does once the child has started. The thread starter and the clock the
+// deadline is read from are parameters, so that a failing starter and a deadline already passed
+// can be tried.
 using ThreadStarter = std::function<Status(std::function<void()>)>;
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
 Result<std::string> collect_powershell(platform::Child child, std::uint64_t seconds,
-    ThreadStarter const& start_thread = platform::spawn_thread);
+    ThreadStarter const& start_thread = platform::spawn_thread, Clock const& now = std::chrono::steady_clock::now);
 
 // The text of a child's output: standard output, with standard error joined after a line feed
 // unless it is PowerShell's serialised error stream; decoded leniently and trimmed.

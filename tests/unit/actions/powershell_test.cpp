@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <limits>
 
 namespace vaxo::actions {
 
@@ -92,6 +94,29 @@ TEST(PowerShellOutput, CleansUpAsTheOutputRuleSays)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(powershell_output_text(c.out, c.err), c.expected);
+    }
+}
+
+TEST(PowerShellDeadline, IsTheStartPlusTheSecondsGiven)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        std::uint64_t seconds;
+        std::chrono::seconds after_start;
+    };
+    Case const cases[] = {
+        { 0, 0s },
+        { 1, 1s },
+        { 30, 30s },
+        { 3600, 1h },
+        { LONGEST_WAIT_SECONDS, std::chrono::seconds(LONGEST_WAIT_SECONDS) },
+        { LONGEST_WAIT_SECONDS + 1, std::chrono::seconds(LONGEST_WAIT_SECONDS) },
+        { std::numeric_limits<std::uint64_t>::max(), std::chrono::seconds(LONGEST_WAIT_SECONDS) },
+    };
+    auto const start = std::chrono::steady_clock::time_point {} + 5h;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(powershell_deadline(start, c.seconds), start + c.after_start);
     }
 }
 
@@ -189,7 +214,9 @@ TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
     ASSERT_GT(child, 0);
     ASSERT_GT(grandchild, 0);
     EXPECT_EQ(static_cast<std::uint32_t>(child), started->id());
-    auto const result = collect_powershell(std::move(*started), 1);
+    // A clock an hour behind puts the deadline in the past: the tree is stopped at once.
+    auto const an_hour_behind = [] { return std::chrono::steady_clock::now() - std::chrono::hours(1); };
+    auto const result = collect_powershell(std::move(*started), 1, platform::spawn_thread, an_hour_behind);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.message(), "stopped after 1 seconds");
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(child); }));
