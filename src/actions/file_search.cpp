@@ -124,7 +124,7 @@ std::vector<std::string> query_words(std::string_view text)
     return words;
 }
 
-std::vector<std::string> find_files(platform::Platform& platform, std::string_view query)
+std::vector<std::string> find_files(platform::Platform& platform, std::string_view query, ListFolder const& list_folder)
 {
     Search search;
     search.words = query_words(to_lower(query));
@@ -139,7 +139,7 @@ std::vector<std::string> find_files(platform::Platform& platform, std::string_vi
         unsigned const depth = search.stack.back().second;
         search.stack.pop_back();
         // A folder that cannot be listed is left out without a word.
-        (void)platform::list_directory(folder, [&](platform::NativeStringView entry, platform::EntryKind kind) {
+        (void)list_folder(folder, [&](platform::NativeStringView entry, platform::EntryKind kind) {
             return search.visit(folder, depth, entry, kind);
         });
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/fs.h"
 #include "platform/platform.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,11 @@ std::vector<std::string> query_words(std::string_view text);
 // walk order. Bounded by 60,000 entries seen and a folder depth of 5. Hidden names, "AppData"
 // and "node_modules" are neither matched nor entered; links and junctions are matched but not
 // entered. Never fails: what cannot be read is left out. Runs on the caller's thread.
-std::vector<std::string> find_files(platform::Platform& platform, std::string_view query);
+// Folders are listed by `list_folder`, the system's listing unless a test needs a folder that
+// cannot be listed whoever runs it.
+using ListFolder = std::function<Status(
+    std::filesystem::path const&, std::function<bool(platform::NativeStringView, platform::EntryKind)> const&)>;
+std::vector<std::string> find_files(
+    platform::Platform& platform, std::string_view query, ListFolder const& list_folder = vaxo::platform::list_directory);
 
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -189,15 +190,23 @@ TEST_F(FindFiles, SearchesNestedRootsTwiceAndSkipsWhatCannotBeListed)
 
 TEST_F(FindFiles, GoesOnPastAFolderItMayNotList)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "a folder without permissions can still be listed by root";
-    std::filesystem::create_directories(home / "Desktop" / "locked");
-    touch(home / "Desktop" / "locked" / "hit hidden.txt");
+    // Root may list any folder, so the refusal comes from the listing itself: the one folder fails
+    // as a folder without read permission does, every other one is listed for real. Music is
+    // walked first, so a search that stopped at the refusal would never reach the Desktop.
+    auto const locked = home / "Music" / "locked";
+    std::filesystem::create_directories(locked);
+    touch(locked / "hit hidden.txt");
     touch(home / "Desktop" / "hit seen.txt");
-    std::filesystem::permissions(home / "Desktop" / "locked", std::filesystem::perms::none);
-    auto const after = find_files(platform, "hit");
-    std::filesystem::permissions(home / "Desktop" / "locked", std::filesystem::perms::owner_all);
-    EXPECT_EQ(after, Words { (home / "Desktop" / "hit seen.txt").string() });
+    std::vector<std::string> listed;
+    auto const refuse_locked = [&](std::filesystem::path const& folder,
+                                   std::function<bool(platform::NativeStringView, platform::EntryKind)> const& visit) {
+        listed.push_back(folder.string());
+        if (folder == locked)
+            return Status(make_error(platform::os_error_text(EACCES)));
+        return platform::list_directory(folder, visit);
+    };
+    EXPECT_EQ(find_files(platform, "hit", refuse_locked), Words { (home / "Desktop" / "hit seen.txt").string() });
+    EXPECT_TRUE(contains(listed, locked));
 }
 
 TEST_F(FindFiles, ShowsNamesThatAreNotUtf8Leniently)
