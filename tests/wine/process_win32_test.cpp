@@ -42,6 +42,47 @@ bool process_running(DWORD id)
     return running;
 }
 
+bool wait_gone(DWORD id)
+{
+    for (int i = 0; i < 100 && process_running(id); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !process_running(id);
+}
+
+void terminate(DWORD id)
+{
+    HANDLE const leftover = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (leftover == nullptr)
+        return;
+    TerminateProcess(leftover, 1);
+    CloseHandle(leftover);
+}
+
+// Wine's taskkill refuses "/T" as an unknown option and then stops nothing, not even the process
+// it names, where Windows' stops a lone process with "/T" as it would without. One lone child,
+// stopped with "/T" once, tells the two apart: what taskkill said where it refused, else empty.
+std::string const& taskkill_refusing_tree()
+{
+    static std::string const refusal = [] {
+        auto command = process_command(child_program(), { "sleep" });
+        command.creation_flags = CREATE_NO_WINDOW_FLAG;
+        auto lone = spawn_process(command);
+        if (!lone)
+            return std::string();
+        auto kill = process_command("taskkill.exe", { "/PID", std::to_string(lone->id()), "/T", "/F" });
+        kill.creation_flags = CREATE_NO_WINDOW_FLAG;
+        auto const said = run_process_output(kill);
+        bool const refused = said && said->status != 0 && process_running(lone->id());
+        terminate(lone->id());
+        (void)wait_process(*lone);
+        if (!refused)
+            return std::string();
+        std::string const text = said->out + said->err;
+        return text.substr(0, text.find_first_of("\r\n"));
+    }();
+    return refusal;
+}
+
 }
 
 TEST(WindowsProcess, MissingProgramGivesTheSystemsTextAndCode)
@@ -85,6 +126,10 @@ TEST(WindowsProcess, HiddenChildrenHaveNoConsoleWindow)
 
 TEST(WindowsProcess, StoppingATreeEndsTheChildAndItsChildren)
 {
+    if (auto const& refusal = taskkill_refusing_tree(); !refusal.empty())
+        GTEST_SKIP() << "this system's taskkill cannot stop a tree (it refused \"/T\": " << refusal
+                     << "); stopping a tree is tested on Linux with process groups";
+
     auto const id_file = std::filesystem::temp_directory_path() / "vaxo-grandchild.txt";
     std::filesystem::remove(id_file);
     auto command = process_command(child_program(), { "tree", id_file.string() });
@@ -104,23 +149,15 @@ TEST(WindowsProcess, StoppingATreeEndsTheChildAndItsChildren)
     auto const process = child->process();
     DWORD const child_id = child->id();
     stop_process_tree(*process);
-    auto const wait_gone = [](DWORD id) {
-        for (int i = 0; i < 100 && process_running(id); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return !process_running(id);
-    };
     bool const child_gone = wait_gone(child_id);
-    bool const grandchild_gone = child_gone && wait_gone(grandchild);
-    if (!grandchild_gone) {
-        for (DWORD id : { child_id, grandchild }) {
-            HANDLE const leftover = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-            TerminateProcess(leftover, 1);
-            CloseHandle(leftover);
-        }
-        (void)wait_process(*child);
-        GTEST_SKIP() << "this system's taskkill did not stop the tree (wine's taskkill does not accept \"/T\" "
-                        "and then stops nothing); stopping a tree is tested on Linux with process groups";
-    }
+    bool const grandchild_gone = wait_gone(grandchild);
+    // Whatever survived a failed stop goes, so that no process outlives the test.
+    if (!grandchild_gone)
+        terminate(grandchild);
+    if (!child_gone)
+        terminate(child_id);
+    EXPECT_TRUE(child_gone);
+    EXPECT_TRUE(grandchild_gone);
     EXPECT_TRUE(wait_process(*child));
 }
 
