@@ -22,8 +22,8 @@ struct EnvPair {
     std::string value;
 };
 
-// Put before every script: no progress records, and console output in UTF-8, which the output
-// rule decodes.
+// Put before every script: no progress records, and console output in UTF-8, which
+// powershell_output_text decodes.
 inline constexpr std::string_view SCRIPT_PREFIX
     = "$ProgressPreference='SilentlyContinue'\n[Console]::OutputEncoding=[Text.Encoding]::UTF8\n";
 

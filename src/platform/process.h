@@ -28,7 +28,7 @@ using EnvironmentEntry = std::pair<std::string, std::string>;
 // device and no working folder is set, so the child starts in the program's current folder.
 struct ProcessCommand {
     std::string program; // a bare name is looked up on the search path (PATH)
-    std::vector<std::string> args; // passed unchanged; on Windows quoted by the Windows rules
+    std::vector<std::string> args; // passed unchanged; on Windows quoted by quote_windows_argument
     Stdio stdout_mode = Stdio::piped;
     Stdio stderr_mode = Stdio::piped;
     std::uint32_t creation_flags = 0;

@@ -73,7 +73,7 @@ TEST(PowerShellCommand, ValuesNeverChangeTheCommandLine)
     EXPECT_EQ(plain.args, hostile.args);
 }
 
-TEST(PowerShellOutput, CleansUpAsTheOutputRuleSays)
+TEST(PowerShellOutputText, TrimsDecodesAndJoinsOrDropsStandardError)
 {
     struct Case {
         char const* name;

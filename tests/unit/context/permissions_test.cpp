@@ -89,7 +89,7 @@ namespace {
         }
     }
 
-    TEST(PermissionCatalogue, FollowsTheNamingRuleWithItsTwoExceptions)
+    TEST(PermissionCatalogue, NamesEachPermissionAllowOrDenyAndItsCommandSaveTwoExceptions)
     {
         std::regex const command_name("[a-z_]+");
         std::regex const identifier("[a-z-]+");

@@ -30,7 +30,7 @@ std::string json_of(std::vector<std::string> const& list) { return print_json(Js
 
 }
 
-TEST(ListenerSettings, ReadsBothFormsAsTheTableSays)
+TEST(ListenerSettings, ReadsTheArrayFormAndTheObjectForm)
 {
     struct Case {
         char const* name;
