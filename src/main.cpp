@@ -1,6 +1,8 @@
 #include "context/app_context.h"
+#include "platform/qt/default_window_image_qt.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/url_qt.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/setup.h"
@@ -33,8 +35,11 @@ using namespace vaxo;
     });
     builder.setup([&state] { return shell::setup_app(*state); });
 
+    // The context needs the adapter's URL parser and image loader; the portable library that
+    // builds it links no adapter, so they are handed in here.
+    context::ContextServices const services { platform::qt::parse_url, platform::qt::load_default_window_image };
     auto context = shell::build_context_on_thread(
-        [] { return context::context_thread_main(context::AssetTable {}); }, std::cerr);
+        [&services] { return context::build_app_context(context::AssetTable {}, services); }, std::cerr);
     if (!context)
         std::exit(shell::STARTUP_FAILURE_EXIT);
 

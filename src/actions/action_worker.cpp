@@ -1,7 +1,7 @@
 #include "actions/action_worker.h"
 
 #include "actions/dispatch.h"
-#include "platform/thread.h"
+#include "os/thread.h"
 #include "support/utf8.h"
 
 #include <cstdio>

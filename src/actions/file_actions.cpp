@@ -2,7 +2,7 @@
 
 #include "actions/file_search.h"
 #include "actions/file_utils.h"
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "support/utf8.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "platform/platform.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/process.h"
-#include "platform/thread.h"
+#include "os/process.h"
+#include "os/thread.h"
 #include "support/channel.h"
 #include "support/result.h"
 

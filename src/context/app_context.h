@@ -106,8 +106,4 @@ ContextTexts compiled_in_texts();
 Result<ApplicationContext> build_app_context(
     AssetTable assets, ContextServices const& services, ContextTexts const& texts = compiled_in_texts());
 
-// The body of the context thread: build_app_context with the platform's URL parser and image
-// loader. Implemented next to them, so code that links no platform never pulls it in.
-Result<ApplicationContext> context_thread_main(AssetTable assets);
-
 }

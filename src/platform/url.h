@@ -23,7 +23,4 @@ struct Url {
     bool operator==(Url const&) const = default;
 };
 
-// Parses an absolute address by the WHATWG URL rules; implemented by the adapter.
-Result<Url> parse_url(std::string_view text);
-
 }

@@ -1,7 +1,7 @@
 #include "shell/recordings.h"
 
 #include "actions/file_utils.h"
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "support/json.h"
 #include "support/utf8.h"
 

@@ -1,6 +1,6 @@
 #include "shell/speech_listener.h"
 
-#include "platform/thread.h"
+#include "os/thread.h"
 #include "shell/app_state.h"
 #include "support/unicode.h"
 #include "support/utf8.h"

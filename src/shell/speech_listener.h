@@ -2,7 +2,7 @@
 
 #include "actions/powershell.h"
 #include "platform/platform.h"
-#include "platform/process.h"
+#include "os/process.h"
 #include "support/json.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 
-#include "platform/thread.h"
+#include "os/thread.h"
 
 #include <ostream>
 

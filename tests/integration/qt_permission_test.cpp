@@ -1,4 +1,5 @@
 #include "platform/qt/permission_kinds.h"
+#include "platform/qt/url_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ TEST(QtPermissionKinds, EngineFeaturesAskTheHookInThePortsKinds)
         { "screen and sound capture has no kind", QWebEnginePage::DesktopAudioVideoCapture, {},
             { PermissionKind::unknown }, engine },
     };
-    auto const page = platform::parse_url("https://vaxobusiness.chat/app.html");
+    auto const page = platform::qt::parse_url("https://vaxobusiness.chat/app.html");
     ASSERT_TRUE(page.ok());
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,12 @@
 // Loads the default window image the way the program does and prints what came back, so a test
 // can run the Windows steps under Wine: "absent", or the size followed by a few pixels as RGBA.
-#include "context/default_window_image.h"
+#include "os/icon_resource.h"
 
 #include <cstdio>
 
 int main()
 {
-    auto const image = vaxo::context::load_default_window_image();
+    auto const image = vaxo::os::load_icon_resource_image();
     if (!image) {
         std::printf("absent\n");
         return 0;

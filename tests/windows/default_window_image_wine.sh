@@ -18,8 +18,8 @@ python3 "$source_dir/tests/windows/make_test_icons.py" "$work_dir"
 flags=(-std=c++20 -O1 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I"$source_dir/src")
 objects=()
 pids=()
-for source in tests/windows/default_window_image_probe.cpp src/context/default_window_image.cpp \
-  src/platform/win32/default_window_image_win32.cpp; do
+for source in tests/windows/default_window_image_probe.cpp src/support/icon_pixels.cpp \
+  src/os/win32/icon_resource_win32.cpp; do
   object="$work_dir/$(basename "$source" .cpp).o"
   "$compiler" "${flags[@]}" -c "$source_dir/$source" -o "$object" &
   pids+=($!)

@@ -1,6 +1,6 @@
 #include "actions/file_utils.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,20 @@
-#include "context/default_window_image.h"
+#include "platform/qt/default_window_image_qt.h"
 
-// On Windows the executable's own icon resource is the source (platform/win32).
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+#include "os/icon_resource.h"
+
+namespace vaxo::platform::qt {
+
+// The executable carries its own icon group, at whatever size the system asks for.
+std::optional<RgbaImage> load_default_window_image()
+{
+    return os::load_icon_resource_image();
+}
+
+}
+
+#else
 
 #include <QImage>
 #include <QString>
@@ -14,7 +27,7 @@ static void init_image_resource()
     Q_INIT_RESOURCE(vaxo);
 }
 
-namespace vaxo::context {
+namespace vaxo::platform::qt {
 
 namespace {
 
@@ -23,7 +36,7 @@ namespace {
 
 }
 
-std::optional<platform::RgbaImage> load_default_window_image()
+std::optional<RgbaImage> load_default_window_image()
 {
     init_image_resource();
     QImage image(QString::fromLatin1(IMAGE_PATH));
@@ -35,7 +48,7 @@ std::optional<platform::RgbaImage> load_default_window_image()
     if (image.isNull())
         return std::nullopt;
 
-    platform::RgbaImage out;
+    RgbaImage out;
     out.width = IMAGE_SIZE;
     out.height = IMAGE_SIZE;
     std::size_t const row_bytes = IMAGE_SIZE * 4;

@@ -2,7 +2,7 @@
 
 #include "platform/image.h"
 #include "platform/platform.h"
-#include "platform/url.h"
+#include "platform/qt/url_qt.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_platform_calls.h"
 

@@ -1,6 +1,6 @@
 #include "platform/qt/single_instance.h"
 
-#include "platform/foreground.h"
+#include "os/foreground.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,8 +1,8 @@
-#include "platform/url.h"
+#include "platform/qt/url_qt.h"
 
 #include <QUrl>
 
-namespace vaxo::platform {
+namespace vaxo::platform::qt {
 
 Result<Url> parse_url(std::string_view text)
 {

@@ -1,5 +1,6 @@
 #include "context/app_context.h"
-#include "context/default_window_image.h"
+#include "platform/qt/default_window_image_qt.h"
+#include "platform/qt/url_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
     TEST(DefaultWindowImage, IsTheProgramsOwnOrbAt32Pixels)
     {
-        auto const image = load_default_window_image();
+        auto const image = platform::qt::load_default_window_image();
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, 32u);
         EXPECT_EQ(image->height, 32u);
@@ -28,7 +29,8 @@ namespace {
 
     TEST(ContextThread, BuildsTheContextWithThePlatformsParserAndImage)
     {
-        auto const built = context_thread_main(AssetTable {});
+        ContextServices const services { platform::qt::parse_url, platform::qt::load_default_window_image };
+        auto const built = build_app_context(AssetTable {}, services);
         ASSERT_TRUE(built) << built.message();
         EXPECT_EQ(built->config.frontend_url.scheme, "https");
         EXPECT_EQ(built->config.frontend_url.path, "/");

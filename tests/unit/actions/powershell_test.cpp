@@ -1,6 +1,6 @@
 #include "actions/powershell.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "powershell_standin.h"
 #include "support/base64.h"
 #include "support/utf8.h"

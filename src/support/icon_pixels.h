@@ -1,20 +1,12 @@
 #pragma once
 
-#include "platform/image.h"
 #include "support/result.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
-namespace vaxo::context {
-
-// The program's own image as pixels, for the application's default window image and the tray
-// entry. Implemented by the platform: on Windows from the executable's icon group 32512 at the
-// system's large-icon size, elsewhere from the image embedded in the program at 32 x 32. Runs on
-// the context thread; none on any failure, and nothing is reported.
-std::optional<platform::RgbaImage> load_default_window_image();
+namespace vaxo {
 
 using MaskReader = std::function<Result<std::vector<std::uint8_t>>()>;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/thread.h"
+#include "os/thread.h"
 #include "support/result.h"
 
 #include <cstddef>

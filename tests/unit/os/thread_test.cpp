@@ -1,4 +1,4 @@
-#include "platform/thread.h"
+#include "os/thread.h"
 
 #include <gtest/gtest.h>
 

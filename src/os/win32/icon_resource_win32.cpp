@@ -1,4 +1,5 @@
-#include "context/default_window_image.h"
+#include "os/icon_resource.h"
+#include "support/icon_pixels.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vaxo::context {
+namespace vaxo::os {
 
 namespace {
 
@@ -106,7 +107,7 @@ namespace {
 
 }
 
-std::optional<platform::RgbaImage> load_default_window_image()
+std::optional<platform::RgbaImage> load_icon_resource_image()
 {
     int const width = large_icon_metric(SM_CXICON);
     int const height = large_icon_metric(SM_CYICON);

@@ -1,4 +1,4 @@
-#include "platform/foreground.h"
+#include "os/foreground.h"
 
 #include <windows.h>
 

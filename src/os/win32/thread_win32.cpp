@@ -1,7 +1,7 @@
-#include "platform/thread.h"
+#include "os/thread.h"
 
-#include "platform/fs.h"
-#include "platform/win32/wide_text.h"
+#include "os/fs.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "platform/process.h"
+#include "os/process.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "powershell_standin.h"
 
 #include <gtest/gtest.h>

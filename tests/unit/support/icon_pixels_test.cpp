@@ -1,11 +1,11 @@
-#include "context/default_window_image.h"
+#include "support/icon_pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace vaxo::context {
+namespace vaxo {
 namespace {
 
     using Bytes = std::vector<std::uint8_t>;

@@ -1,6 +1,6 @@
-#include "platform/thread.h"
+#include "os/thread.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 
 #include <chrono>
 #include <condition_variable>

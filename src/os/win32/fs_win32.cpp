@@ -1,5 +1,5 @@
-#include "platform/fs.h"
-#include "platform/win32/wide_text.h"
+#include "os/fs.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#include "context/default_window_image.h"
+#include "support/icon_pixels.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 
-namespace vaxo::context {
+namespace vaxo {
 
 namespace {
 

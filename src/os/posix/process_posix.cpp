@@ -1,6 +1,6 @@
-#include "platform/process.h"
+#include "os/process.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 
 #include <cerrno>
 #include <chrono>
