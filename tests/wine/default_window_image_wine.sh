@@ -12,13 +12,13 @@ for tool in "$compiler" x86_64-w64-mingw32-windres wine; do
 done
 rm -rf "$work_dir"
 mkdir -p "$work_dir"
-python3 "$source_dir/tests/windows/make_test_icons.py" "$work_dir"
+python3 "$source_dir/tests/wine/make_test_icons.py" "$work_dir"
 
 # The probe and the loader are compiled once; each case links them with its own resources.
 flags=(-std=c++20 -O1 -Wall -Wextra -Werror -DUNICODE -D_UNICODE -I"$source_dir/src")
 objects=()
 pids=()
-for source in tests/windows/default_window_image_probe.cpp src/support/icon_pixels.cpp \
+for source in tests/wine/default_window_image_probe.cpp src/support/icon_pixels.cpp \
   src/os/win32/icon_resource_win32.cpp; do
   object="$work_dir/$(basename "$source" .cpp).o"
   "$compiler" "${flags[@]}" -c "$source_dir/$source" -o "$object" &
