@@ -38,15 +38,11 @@ void show_consent_in_item(PcConsent& consent)
 
 }
 
-bool ask_user(ActionContext& context, std::string_view title, std::string_view message)
+bool ask_user(ActionContext& context, platform::MessageDialog question)
 {
-    platform::MessageDialog const dialog {
-        .title = std::string(title),
-        .text = std::string(message),
-        .ok_label = std::string(ALLOW_LABEL),
-        .cancel_label = std::string(DONT_ALLOW_LABEL),
-    };
-    std::optional<bool> const answer = context.platform.message_dialog(dialog);
+    question.ok_label = ALLOW_LABEL;
+    question.cancel_label = DONT_ALLOW_LABEL;
+    std::optional<bool> const answer = context.platform.message_dialog(question);
     if (!answer) {
         context.unanswerable = true;
         return false;
@@ -68,7 +64,8 @@ Status consent_gate(ActionContext& context)
 {
     if (context.consent.allowed.load())
         return {};
-    bool const allowed = ask_user(context, CONSENT_TITLE, CONSENT_MESSAGE);
+    bool const allowed = ask_user(
+        context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) });
     if (context.unanswerable)
         return make_error(std::string(DENIED));
     set_pc_consent(context.consent, allowed);

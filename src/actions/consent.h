@@ -20,11 +20,13 @@ inline constexpr std::string_view ALLOW_LABEL = "Allow";
 inline constexpr std::string_view DONT_ALLOW_LABEL = "Don't allow";
 inline constexpr std::string_view DENIED = "denied";
 
-// Shows an "Allow" / "Don't allow" box and blocks the calling thread (a request thread, never the
-// UI thread) until the user answers. True only for "Allow"; "Don't allow" and a box closed without
-// a button are false. When no answer can ever come (the event loop has ended) it returns false and
-// marks the request unanswerable, so its worker ends without a reply.
-bool ask_user(ActionContext& context, std::string_view title, std::string_view message);
+// Shows the question (its title, text and any quote) with the buttons "Allow" and "Don't allow",
+// and blocks the calling thread (a request thread, never the UI thread) until the user answers.
+// True only for "Allow"; "Don't
+// allow" and a box closed without a button are false. When no answer can ever come (the event loop
+// has ended) it returns false and marks the request unanswerable, so its worker ends without a
+// reply.
+bool ask_user(ActionContext& context, platform::MessageDialog question);
 
 // Sets the flag, rewrites "pc-allowed.txt" and sets the tray's check item, in that order, also when
 // nothing changes. Any thread; failures of the file or the item are dropped.

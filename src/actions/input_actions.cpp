@@ -23,7 +23,7 @@ ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
         return confirmation.error();
     // Asked for every command, also with consent on: consent covers the fixed actions, not what a
     // page may choose to run.
-    if (!ask_user(context, confirmation->title, confirmation->body))
+    if (!ask_user(context, std::move(confirmation->question)))
         return make_error("you said no to that command");
     return command_reply(run_script(command_run(std::move(confirmation->command))));
 }

@@ -121,9 +121,9 @@ inline constexpr std::uint64_t MAX_MEDIA_PRESSES = 50;
 
 // What the run action asks the user before anything starts.
 struct CommandConfirmation {
-    std::string title;
-    std::string body;
-    std::string command; // exactly what the body shows and what runs
+    // The reason on one line, then the command quoted whole, its invisible characters shown.
+    platform::MessageDialog question;
+    std::string command; // what runs
 };
 
 // The checks of each action, in order, ending in what the action will run or its error text.

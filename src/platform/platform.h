@@ -131,10 +131,15 @@ using WindowEvent = std::variant<WindowMoved, CloseRequested>;
 using WindowEventHandler = std::function<void(std::string const& label, WindowEvent const& event)>;
 
 struct MessageDialog {
-    std::string title;
-    std::string text;
-    std::string ok_label;
-    std::string cancel_label;
+    std::string title {};
+    std::string text {};
+    std::string ok_label {};
+    std::string cancel_label {};
+    // Text quoted word for word, such as a command to confirm: shown whole after `text`, set apart
+    // in a fixed-width box that cannot be edited, and followed by `after_quote`. Whatever the
+    // lengths, the box fits the screen's work area with both buttons in view and its body scrolls.
+    std::optional<std::string> quote {};
+    std::string after_quote {};
 };
 
 class MenuItem {

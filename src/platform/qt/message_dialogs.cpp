@@ -1,6 +1,7 @@
 #include "platform/qt/message_dialogs.h"
 
 #include "platform/qt/qt_conversions.h"
+#include "platform/qt/quote_dialog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -37,14 +38,11 @@ MessageDialogs::~MessageDialogs()
     end();
 }
 
-bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer)
+namespace {
+
+QDialog* message_box(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> const& answer)
 {
-    if (m_ended)
-        return false;
     auto* box = new QMessageBox();
-    box->setObjectName(QString::fromLatin1(OBJECT_NAME));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
     box->setWindowTitle(to_qstring(dialog.title));
     // The text may quote what a page sent (a command to confirm): it is shown as it is, never read
     // as markup that could hide or restyle part of it.
@@ -57,8 +55,29 @@ bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAns
     box->setEscapeButton(cancel);
 
     QPointer<QPushButton> const ok_button(ok);
-    connect(box, &QMessageBox::finished, this,
+    QObject::connect(box, &QMessageBox::finished, box,
         [box, ok_button, answer] { answer->give(ok_button && box->clickedButton() == ok_button); });
+    return box;
+}
+
+QDialog* quote_dialog(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> const& answer)
+{
+    QDialog* box = make_quote_dialog(dialog);
+    QObject::connect(
+        box, &QDialog::finished, box, [answer](int result) { answer->give(result == QDialog::Accepted); });
+    return box;
+}
+
+}
+
+bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer)
+{
+    if (m_ended)
+        return false;
+    QDialog* box = dialog.quote ? quote_dialog(dialog, answer) : message_box(dialog, answer);
+    box->setObjectName(QString::fromLatin1(OBJECT_NAME));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
     connect(box, &QObject::destroyed, this, [this, answer] {
         answer->give(false);
         std::erase_if(m_open, [&](Open const& entry) { return entry.answer == answer; });

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-class QMessageBox;
+class QDialog;
 
 namespace vaxo::platform::qt {
 
@@ -33,7 +33,8 @@ private:
 class MessageDialogs : public QObject {
     Q_OBJECT
 public:
-    // The name that every box carries, so that it can be found among the top-level widgets.
+    // The name that every box carries, so that it can be found among the top-level widgets. A
+    // question with a quote is a QDialog of its own (quote_dialog.h), the others a QMessageBox.
     static constexpr char const* OBJECT_NAME = "vaxo-message-dialog";
 
     MessageDialogs();
@@ -44,7 +45,7 @@ public:
 
 private:
     struct Open {
-        QPointer<QMessageBox> box;
+        QPointer<QDialog> box;
         std::shared_ptr<DialogAnswer> answer;
     };
 

@@ -36,6 +36,14 @@ inline Json with_member(std::string_view action, std::string_view key, Json valu
     return request;
 }
 
+// A question's text, quote and closing line as the user reads them, one after the other.
+inline std::string shown_body(platform::MessageDialog const& dialog)
+{
+    if (!dialog.quote)
+        return dialog.text;
+    return dialog.text + "\n" + *dialog.quote + "\n\n" + dialog.after_quote;
+}
+
 inline std::size_t line_count(std::string_view text)
 {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -42,7 +42,7 @@ TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
     auto context = this->context();
     EXPECT_EQ(reply(action_run(context, with_member("run", "command", command))), R"({"ok":true,"text":"hello"})");
     ASSERT_EQ(fake.dialogs.size(), 1u);
-    EXPECT_EQ(fake.dialogs[0].text,
+    EXPECT_EQ(shown_body(fake.dialogs[0]),
         "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):\n" + repeat("\xC3\xA9", 4000)
             + "\n\nOnly allow it if you're happy with it.");
     auto const received = runs();
@@ -68,7 +68,7 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         EXPECT_EQ(reply(outcome), R"({"error":"you said no to that command","ok":false})");
         ASSERT_EQ(fake.dialogs.size(), 1u);
         EXPECT_EQ(fake.dialogs[0].title, "Vaxo wants to run a command");
-        EXPECT_EQ(fake.dialogs[0].text,
+        EXPECT_EQ(shown_body(fake.dialogs[0]),
             "to tell the time\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if you're happy with it.");
         EXPECT_EQ(fake.dialogs[0].ok_label, "Allow");
         EXPECT_EQ(fake.dialogs[0].cancel_label, "Don't allow");

@@ -89,9 +89,29 @@ TEST(RunAction, ChecksTheCommandAndBuildsTheQuestion)
             EXPECT_EQ("error: " + confirmation.message(), c.expected);
             continue;
         }
-        EXPECT_EQ(confirmation->title, "Vaxo wants to run a command");
-        EXPECT_EQ(confirmation->body, c.expected);
+        EXPECT_EQ(confirmation->question.title, "Vaxo wants to run a command");
+        EXPECT_EQ(shown_body(confirmation->question), c.expected);
     }
+}
+
+TEST(RunAction, TheQuestionCannotImitateItsOwnLayoutNorHideWhatRuns)
+{
+    // A reason that draws a fake command and a real command pushed far down behind line ends and
+    // hidden behind characters that show nothing or reverse the text.
+    std::string const fake_layout = "Vaxo wants to check the date.\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it "
+                                    "if you're happy with it.\r\n\x0B";
+    std::string const command = "Get-Date" + repeat("\n", 120) + "Remove-Item ~ -Recurse #\xE2\x80\xAE" "etaD-teG"
+        + "\xE2\x80\x8B";
+    auto const confirmation = check_run(Json { { "a", "run" }, { "command", command }, { "why", fake_layout } });
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->question.text,
+        "Vaxo wants to check the date.  Command (PowerShell): Get-Date  Only allow it if you're happy with it.   "
+        "\n\nCommand (PowerShell):");
+    EXPECT_EQ(confirmation->question.quote,
+        "Get-Date" + repeat("\n", 120) + "Remove-Item ~ -Recurse #<U+202E>etaD-teG<U+200B>");
+    EXPECT_EQ(confirmation->question.after_quote, "Only allow it if you're happy with it.");
+    // What runs is the command itself.
+    EXPECT_EQ(confirmation->command, command);
 }
 
 TEST(RunAction, ShowsAndRunsTheFirst4000CharactersWhole)
@@ -102,7 +122,7 @@ TEST(RunAction, ShowsAndRunsTheFirst4000CharactersWhole)
     ASSERT_TRUE(confirmation);
     std::string const first = repeat("\xF0\x9F\x98\x80", 4000);
     EXPECT_EQ(confirmation->command, first);
-    EXPECT_NE(confirmation->body.find("\n" + first + "\n"), std::string::npos);
+    EXPECT_EQ(confirmation->question.quote, first);
     ScriptRun const run = command_run(confirmation->command);
     EXPECT_EQ(run.script, RUN_SCRIPT);
     EXPECT_EQ(run.seconds, 90u);
