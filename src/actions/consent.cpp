@@ -42,6 +42,7 @@ bool ask_user(ActionContext& context, platform::MessageDialog question)
 {
     question.ok_label = ALLOW_LABEL;
     question.cancel_label = DONT_ALLOW_LABEL;
+    auto const turn = context.questions.question();
     std::optional<bool> const answer = context.platform.message_dialog(question);
     if (!answer) {
         context.unanswerable = true;

@@ -22,7 +22,7 @@ inline constexpr std::string_view DENIED = "denied";
 
 // Shows the question (its title, text and any quote) with the buttons "Allow" and "Don't allow",
 // and blocks the calling thread (a request thread, never the UI thread) until the user answers.
-// True only for "Allow"; "Don't
+// While it is open, no action synthesises input (QuestionGate). True only for "Allow"; "Don't
 // allow" and a box closed without a button are false. When no answer can ever come (the event loop
 // has ended) it returns false and marks the request unanswerable, so its worker ends without a
 // reply.

@@ -7,11 +7,11 @@ namespace vaxo::actions {
 namespace {
 
 // The script's output is the ok text once the checks have passed.
-ActionOutcome run_checked(Result<ScriptRun> run)
+ActionOutcome run_checked(ActionContext& context, Result<ScriptRun> run)
 {
     if (!run)
         return run.error();
-    return ok_output(run_script(*run));
+    return ok_output(run_input_script(context, *run));
 }
 
 }
@@ -28,27 +28,27 @@ ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
     return command_reply(run_script(command_run(std::move(confirmation->command))));
 }
 
-ActionOutcome action_type(ActionContext&, ActionRequest const& request)
+ActionOutcome action_type(ActionContext& context, ActionRequest const& request)
 {
-    return run_checked(check_type(request));
+    return run_checked(context, check_type(request));
 }
 
-ActionOutcome action_keys(ActionContext&, ActionRequest const& request)
+ActionOutcome action_keys(ActionContext& context, ActionRequest const& request)
 {
-    return run_checked(check_keys(request));
+    return run_checked(context, check_keys(request));
 }
 
-ActionOutcome action_media(ActionContext&, ActionRequest const& request)
+ActionOutcome action_media(ActionContext& context, ActionRequest const& request)
 {
-    return run_checked(check_media(request));
+    return run_checked(context, check_media(request));
 }
 
-ActionOutcome action_focus(ActionContext&, ActionRequest const& request)
+ActionOutcome action_focus(ActionContext& context, ActionRequest const& request)
 {
     auto run = check_focus(request);
     if (!run)
         return run.error();
-    return focus_reply(run_script(*run), run->envs.front().value);
+    return focus_reply(run_input_script(context, *run), run->envs.front().value);
 }
 
 }

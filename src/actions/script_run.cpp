@@ -1,6 +1,37 @@
 #include "actions/script_run.h"
 
+#include <algorithm>
+
 namespace vaxo::actions {
+
+namespace {
+
+bool any_value_holds_nul(ScriptRun const& run)
+{
+    return std::ranges::any_of(run.envs, [](EnvPair const& pair) { return holds_nul(pair.value); });
+}
+
+}
+
+bool holds_nul(std::string_view value)
+{
+    return value.find('\0') != std::string_view::npos;
+}
+
+Result<std::string> run_script(ScriptRun const& run)
+{
+    if (any_value_holds_nul(run))
+        return make_error(std::string(NUL_IN_REQUEST));
+    return run_powershell(run.script, run.envs, run.seconds);
+}
+
+Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run)
+{
+    if (any_value_holds_nul(run))
+        return make_error(std::string(NUL_IN_REQUEST));
+    auto const turn = context.questions.input();
+    return run_script(run);
+}
 
 ActionOutcome ok_output(Result<std::string> output)
 {

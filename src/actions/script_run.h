@@ -19,11 +19,18 @@ struct ScriptRun {
     std::uint64_t seconds = 0;
 };
 
-// Runs the script through run_powershell. Blocks the calling thread up to the time-out.
-inline Result<std::string> run_script(ScriptRun const& run)
-{
-    return run_powershell(run.script, run.envs, run.seconds);
-}
+inline constexpr std::string_view NUL_IN_REQUEST = "the request holds a NUL character";
+
+// No child can be given a value with a NUL in it: the system would end the value there.
+bool holds_nul(std::string_view value);
+
+// Runs the script through run_powershell. Blocks the calling thread up to the time-out. A value
+// holding a NUL fails with NUL_IN_REQUEST and starts nothing.
+Result<std::string> run_script(ScriptRun const& run);
+
+// run_script for the scripts that press keys, type or move the focus: first waits until no dialog
+// of ours waits for an answer (QuestionGate), so that the time-out starts only when the script does.
+Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run);
 
 // The output as the action's ok text; an error of the runner passes through unchanged.
 ActionOutcome ok_output(Result<std::string> output);

@@ -7,6 +7,8 @@ namespace vaxo::actions {
 
 ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
 {
+    // Hiding and showing the orb moves the focus, which must not happen under an open question.
+    auto const turn = context.questions.input();
     auto const was_visible = context.platform.window_is_visible(context.window);
     bool const visible = was_visible && *was_visible;
     // Hidden even when it looked hidden already, in case it is on its way to being shown.
@@ -28,12 +30,13 @@ ActionOutcome action_open_url(ActionContext& context, ActionRequest const& reque
     return ok_text("opened " + url);
 }
 
-ActionOutcome action_open_app(ActionContext&, ActionRequest const& request)
+ActionOutcome action_open_app(ActionContext& context, ActionRequest const& request)
 {
     auto run = check_open_app(request);
     if (!run)
         return run.error();
-    return open_app_reply(run_script(*run), run->envs.back().value);
+    // A started app takes the focus.
+    return open_app_reply(run_input_script(context, *run), run->envs.back().value);
 }
 
 ActionOutcome action_info(ActionContext&, ActionRequest const&)

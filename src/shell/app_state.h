@@ -34,6 +34,8 @@ struct AppState {
     context::ApplicationContext const& context;
 
     actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
+    // Open questions to the user against synthesised input, across all "pc" requests.
+    actions::QuestionGate questions;
     // The detached "pc" request threads reach the platform and the consent through this state, so
     // it lives until the process ends.
     actions::ActionThreads action_threads;
@@ -50,7 +52,9 @@ struct AppState {
 
     actions::ActionContext action_context()
     {
-        return actions::ActionContext { .platform = platform, .consent = consent, .threads = &action_threads };
+        return actions::ActionContext {
+            .platform = platform, .consent = consent, .questions = questions, .threads = &action_threads
+        };
     }
 };
 

@@ -41,6 +41,7 @@ void check_request(Json const& request)
         require(count_chars(confirmation->command) <= 4000);
         // The command is quoted whole: only characters that show nothing are spelt out.
         require(confirmation->question.quote == with_invisible_characters_shown(confirmation->command));
+        require(!holds_nul(confirmation->command));
         check_run_shape(command_run(confirmation->command), RUN_SCRIPT, { "VAXO_CMD" });
     }
     auto const type = check_type(request);

@@ -25,6 +25,7 @@ struct Orb {
     }
     vaxo::testing::FakePlatform fake;
     vaxo::actions::PcConsent consent;
+    vaxo::actions::QuestionGate questions;
     vaxo::actions::ActionThreads threads;
 };
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     orb.fake.answer_dialog(false);
     vaxo::actions::on_pc_command(
-        vaxo::actions::ActionContext { .platform = orb.fake, .consent = orb.consent, .threads = &orb.threads },
+        vaxo::actions::ActionContext { .platform = orb.fake, .consent = orb.consent, .questions = orb.questions, .threads = &orb.threads },
         argument);
     orb.threads.wait_until_idle();
     std::vector<std::string> scripts;

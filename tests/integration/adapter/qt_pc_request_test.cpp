@@ -89,7 +89,7 @@ protected:
 
     actions::ActionContext context()
     {
-        return actions::ActionContext { .platform = *platform, .consent = consent, .threads = &threads };
+        return actions::ActionContext { .platform = *platform, .consent = consent, .questions = questions, .threads = &threads };
     }
 
     bool saw_title(std::string const& title)
@@ -149,6 +149,7 @@ protected:
     PageServer server;
     std::unique_ptr<QtPlatform> platform;
     actions::PcConsent consent;
+    actions::QuestionGate questions;
     actions::ActionThreads threads;
     std::filesystem::path consent_file;
     std::vector<std::string> titles;

@@ -57,7 +57,8 @@ namespace {
         actions::ActionOutcome capture(actions::ScriptRun const& run)
         {
             actions::PcConsent consent;
-            actions::ActionContext context { *platform, consent };
+            actions::QuestionGate questions;
+            actions::ActionContext context { *platform, consent, questions };
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {

@@ -151,14 +151,29 @@ TEST_F(ScriptActionTest, InputActionsPassATimeOut)
         R"({"error":"stopped after 1 seconds","ok":false})");
 }
 
-TEST_F(ScriptActionTest, AValueWithANulCharacterStartsNothing)
+TEST_F(ScriptActionTest, AValueWithANulCharacterIsRefusedBeforeAnythingStarts)
 {
     // Cut at the NUL, the value would otherwise end early, and on Windows the rest would become a
     // variable of its own.
-    std::string const text("a\0PSModulePath=\\\\evil\\share", 27);
-    auto context = this->context();
-    EXPECT_EQ(reply(action_type(context, with_member("type", "text", text))),
-        R"j({"error":"couldn't start PowerShell: Invalid argument (os error 22)","ok":false})j");
+    std::string const tail("\0PSModulePath=\\\\evil\\share", 26);
+    struct Case {
+        char const* name;
+        Action action;
+        Json request;
+    };
+    Case const cases[] = {
+        { "run", action_run, with_member("run", "command", "Get-Date" + tail) },
+        { "type", action_type, with_member("type", "text", "a" + tail) },
+        { "focus", action_focus, with_member("focus", "title", "Notepad" + tail) },
+    };
+    consent.allowed = true;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = this->context();
+        EXPECT_EQ(reply(c.action(context, c.request)), R"({"error":"the request holds a NUL character","ok":false})");
+    }
+    // Not even the run action's question: nothing could run whatever the answer.
+    EXPECT_TRUE(fake.dialogs.empty());
     EXPECT_TRUE(runs().empty());
 }
 

@@ -45,7 +45,7 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .threads = &threads }; }
+    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .questions = questions, .threads = &threads }; }
 
     void send(std::string_view argument) { on_pc_command(context(), argument); }
 
@@ -89,6 +89,7 @@ protected:
 
     testing::FakePlatform fake;
     PcConsent consent;
+    QuestionGate questions;
     ActionThreads threads;
     std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
     std::filesystem::path folder;

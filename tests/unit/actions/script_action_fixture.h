@@ -91,7 +91,7 @@ protected:
         return found;
     }
 
-    ActionContext context() { return ActionContext { fake, consent }; }
+    ActionContext context() { return ActionContext { fake, consent, questions }; }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
     // the script behind the prefix and exactly the case's variables.
@@ -121,6 +121,7 @@ protected:
     testing::StandinPowerShell standin;
     OrbPlatform fake;
     PcConsent consent;
+    QuestionGate questions;
 };
 
 }

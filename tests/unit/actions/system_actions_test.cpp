@@ -53,7 +53,8 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
         SCOPED_TRACE(c.name);
         testing::FakePlatform platform;
         PcConsent consent;
-        ActionContext context { platform, consent };
+        QuestionGate questions;
+        ActionContext context { platform, consent, questions };
         auto const outcome = action_open_url(context, with_member("open_url", "url", c.url));
         if (c.opened) {
             EXPECT_EQ(reply(outcome), print_json(ok_text("opened " + c.url)));
@@ -69,7 +70,8 @@ TEST(OpenUrl, RefusesMembersOfOtherTypesAndPassesTheShellsError)
 {
     testing::FakePlatform platform;
     PcConsent consent;
-    ActionContext context { platform, consent };
+    QuestionGate questions;
+    ActionContext context { platform, consent, questions };
     for (auto const& url : { Json(42), Json::array({ "https://example.com" }), Json(nullptr) }) {
         SCOPED_TRACE(url.dump());
         EXPECT_FALSE(action_open_url(context, with_member("open_url", "url", url)));
@@ -168,7 +170,7 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
 TEST_F(ScriptActionTest, ScreenshotWithoutItsWindowStillCaptures)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    auto context = ActionContext { fake, consent, "gone" };
+    auto context = ActionContext { fake, consent, questions, "gone" };
     EXPECT_TRUE(action_screenshot(context, Json::object()));
     EXPECT_EQ(runs().size(), 1u);
     EXPECT_TRUE(fake.window("orb").visible);

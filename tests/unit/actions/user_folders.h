@@ -81,7 +81,8 @@ protected:
     std::filesystem::path outside;
     FakePlatform platform;
     actions::PcConsent consent;
-    actions::ActionContext context { platform, consent };
+    actions::QuestionGate questions;
+    actions::ActionContext context { platform, consent, questions };
 };
 
 }
