@@ -30,6 +30,13 @@
 //   record       appends one line to the file STANDIN_RECORD: a JSON object with "script" (the decoded
 //                script) and "env" (an object of every VAXO_ variable and its value), then plays
 //                "write". A file without lines shows that nothing was started.
+//   act          plays the input scripts on the X display with xdotool, as a hostile page would want
+//                them to: the focus script gives the focus to a visible window whose name matches
+//                VAXO_TEXT and prints "focused" (or "NOTFOUND"); the keys script presses Return for
+//                "{ENTER}" and the type script once for each line feed of VAXO_TEXT, then print
+//                "pressed" or "typed"; any other script prints "done". Before it acts it appends a
+//                line to STANDIN_RECORD as "record" does, with "question_open": whether a visible
+//                window whose name matches STANDIN_QUESTION was there when it started.
 //
 // In every mode, when STANDIN_HOLD names a file, the stand-in waits after its part until that file
 // exists, and only then ends: a test can look at a child that ends by itself before it ends.
@@ -39,6 +46,7 @@
 #include "support/json.h"
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -237,7 +245,8 @@ int norec(Invocation const&)
     return 0;
 }
 
-int record(Invocation const& invocation)
+// One line of STANDIN_RECORD: the decoded script, the VAXO_ variables and the given extra members.
+bool append_record(Invocation const& invocation, vaxo::Json line)
 {
     vaxo::Json variables = vaxo::Json::object();
     for (char** entry = environ; *entry; ++entry) {
@@ -246,14 +255,71 @@ int record(Invocation const& invocation)
         if (text.starts_with("VAXO_") && equals != std::string_view::npos)
             variables[std::string(text.substr(0, equals))] = std::string(text.substr(equals + 1));
     }
-    vaxo::Json line = vaxo::Json::object();
     line["script"] = invocation.script;
     line["env"] = std::move(variables);
     std::ofstream file(env_or("STANDIN_RECORD", ""), std::ios::app | std::ios::binary);
     file << vaxo::print_json(line) << "\n";
-    if (!file.flush())
+    return static_cast<bool>(file.flush());
+}
+
+int record(Invocation const& invocation)
+{
+    if (!append_record(invocation, vaxo::Json::object()))
         return 73;
     return write_streams(invocation);
+}
+
+// Runs a shell command line (page values reach it only as variables) and gives its output.
+std::string shell_output(char const* command)
+{
+    std::string output;
+    FILE* pipe = popen(command, "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+void press_return(std::size_t times)
+{
+    for (std::size_t i = 0; i < times; ++i)
+        (void)shell_output("xdotool key Return");
+}
+
+int act(Invocation const& invocation)
+{
+    vaxo::Json extra = vaxo::Json::object();
+    extra["question_open"] = !shell_output("xdotool search --onlyvisible --name \"$STANDIN_QUESTION\"").empty();
+    if (!append_record(invocation, std::move(extra)))
+        return 73;
+    std::string const& script = invocation.script;
+    std::string const text = env_or("VAXO_TEXT", "");
+    if (script.find("AppActivate") != std::string::npos) {
+        std::string const found = shell_output("xdotool search --onlyvisible --name \"$VAXO_TEXT\"");
+        if (found.empty()) {
+            write_all(STDOUT_FILENO, "NOTFOUND");
+            return 0;
+        }
+        std::string const window = found.substr(0, found.find('\n'));
+        (void)shell_output(("xdotool windowfocus --sync " + window).c_str());
+        write_all(STDOUT_FILENO, "focused");
+        return 0;
+    }
+    if (script.find("SendWait($env:VAXO_TEXT)") != std::string::npos) {
+        press_return(text == "{ENTER}" ? 1 : 0);
+        write_all(STDOUT_FILENO, "pressed");
+        return 0;
+    }
+    if (script.find("SendWait($t)") != std::string::npos) {
+        press_return(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+        write_all(STDOUT_FILENO, "typed");
+        return 0;
+    }
+    write_all(STDOUT_FILENO, "done");
+    return 0;
 }
 
 struct Mode {
@@ -272,6 +338,7 @@ constexpr Mode MODES[] = {
     { "lines", lines },
     { "norec", norec },
     { "record", record },
+    { "act", act },
 };
 
 int fail(int status, std::string const& message)
