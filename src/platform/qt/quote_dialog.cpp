@@ -69,7 +69,9 @@ QPlainTextEdit* quote_box(QString const& text)
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setPlainText(text);
-    box->setFixedSize(quote_size(*box));
+    QSize const size = quote_size(*box);
+    box->setFixedHeight(size.height());
+    box->setMinimumWidth(size.width());
     // Its height holds every line and a spare one; a vertical scroll bar would appear only on the
     // way to that size, and take room from the text's width.
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

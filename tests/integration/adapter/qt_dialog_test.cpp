@@ -135,6 +135,35 @@ QDialog* dialog_titled(QString const& title)
 
 QRect global_rect(QWidget const& widget) { return { widget.mapToGlobal(QPoint(0, 0)), widget.size() }; }
 
+// Checks that the dialog lies inside its screen's work area with both buttons in view; gives the
+// first button.
+QPushButton* expect_in_work_area_with_both_buttons(QDialog& dialog)
+{
+    QRect const area = dialog.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+        << "dialog " << dialog.frameGeometry().width() << " x " << dialog.frameGeometry().height()
+        << ", work area " << area.width() << " x " << area.height();
+    QPushButton* first = nullptr;
+    for (auto const* label : { "Allow", "Don't allow" }) {
+        SCOPED_TRACE(label);
+        QPushButton* found = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf8(label))
+                found = button;
+        }
+        if (found == nullptr) {
+            ADD_FAILURE() << "no button";
+            return nullptr;
+        }
+        EXPECT_TRUE(found->isVisible());
+        EXPECT_TRUE(area.contains(global_rect(*found)));
+        EXPECT_TRUE(global_rect(dialog).contains(global_rect(*found)));
+        if (first == nullptr)
+            first = found;
+    }
+    return first;
+}
+
 // The run action's question as the page makes it: the command reaches the screen only through the
 // question that the core builds from the request.
 std::future<std::optional<bool>> confirm_on_thread(QtPlatform& platform, Json const& request)
@@ -160,24 +189,8 @@ TEST(QtMessageDialog, ACommandQuestionFitsTheScreenAndShowsTheWholeCommandApart)
     ASSERT_TRUE(wait_until([] { return dialog_titled("Vaxo wants to run a command"); }));
     QDialog* dialog = dialog_titled("Vaxo wants to run a command");
 
-    QRect const area = dialog->screen()->availableGeometry();
-    EXPECT_TRUE(area.contains(dialog->frameGeometry())) << "dialog " << dialog->frameGeometry().height()
-                                                        << " pixels tall, work area " << area.height();
-    QPushButton* allow = nullptr;
-    for (auto const* label : { "Allow", "Don't allow" }) {
-        SCOPED_TRACE(label);
-        QPushButton* found = nullptr;
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == QString::fromUtf8(label))
-                found = button;
-        }
-        ASSERT_NE(found, nullptr);
-        EXPECT_TRUE(found->isVisible());
-        EXPECT_TRUE(area.contains(global_rect(*found)));
-        EXPECT_TRUE(global_rect(*dialog).contains(global_rect(*found)));
-        if (allow == nullptr)
-            allow = found;
-    }
+    QPushButton* allow = expect_in_work_area_with_both_buttons(*dialog);
+    ASSERT_NE(allow, nullptr);
     EXPECT_TRUE(allow->isDefault());
 
     auto* text = dialog->findChild<QLabel*>(vaxo::platform::qt::QUOTE_TEXT_NAME);
@@ -232,6 +245,29 @@ TEST(QtMessageDialog, AShortCommandQuestionNeedsNoScrolling)
     dialog->close();
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
     EXPECT_EQ(answer.get(), std::optional<bool>(false));
+}
+
+
+TEST(QtMessageDialog, ACommandQuestionWiderThanTheScreenScrollsSideways)
+{
+    std::string const reason(300, 'r');
+    std::string const command = "Get-Date" + std::string(3970, ' ') + "; Remove-Item ~";
+    QtPlatform platform("com.vaxobusiness.test");
+    auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", command }, { "why", reason } });
+    ASSERT_TRUE(wait_until([] { return dialog_titled("Vaxo wants to run a command"); }));
+    QDialog* dialog = dialog_titled("Vaxo wants to run a command");
+    QPushButton* allow = expect_in_work_area_with_both_buttons(*dialog);
+    auto* body = dialog->findChild<QScrollArea*>(vaxo::platform::qt::QUOTE_BODY_NAME);
+    ASSERT_NE(body, nullptr);
+    EXPECT_GT(body->horizontalScrollBar()->maximum(), 0);
+    auto* quote = dialog->findChild<QPlainTextEdit*>(vaxo::platform::qt::QUOTE_NAME);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->toPlainText().toStdString(), command);
+    EXPECT_EQ(quote->horizontalScrollBar()->maximum(), 0);
+    ASSERT_NE(allow, nullptr);
+    allow->click();
+    ASSERT_TRUE(wait_until([&] { return answered(answer); }));
+    EXPECT_EQ(answer.get(), std::optional<bool>(true));
 }
 
 }
