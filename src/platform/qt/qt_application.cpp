@@ -1,10 +1,13 @@
 #include "platform/qt/qt_application.h"
 
 #include "platform/qt/command_channel.h"
+#include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_platform.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +141,11 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
     app->m_application = std::make_unique<QApplication>(qt_argc, qt_argv);
     // A tray program: closing or hiding its last window does not end it, only "Quit" does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window of the program (the web views, the dialogs) shows the program's own image.
+    if (context.default_window_image) {
+        if (auto image = to_qimage(*context.default_window_image))
+            QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+    }
 
     if (single_instance) {
         single_instance->listen();

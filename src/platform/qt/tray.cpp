@@ -2,8 +2,10 @@
 
 #include "platform/qt/qt_conversions.h"
 
+#include <QCursor>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 
 namespace vaxo::platform::qt {
 
@@ -69,7 +71,14 @@ std::unique_ptr<QSystemTrayIcon> make_tray(TraySettings settings)
             tray->setIcon(QIcon(QPixmap::fromImage(*image)));
     }
     if (auto const* menu = dynamic_cast<QtMenu const*>(settings.menu.get())) {
+        // Qt opens the context menu on a right click only; a left click opens the same menu too, at
+        // the pointer, as the tray does on Windows.
         tray->setContextMenu(menu->menu());
+        QObject::connect(tray.get(), &QSystemTrayIcon::activated, tray.get(),
+            [qmenu = QPointer<QMenu>(menu->menu())](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && qmenu)
+                    qmenu->popup(QCursor::pos());
+            });
         auto handler = std::make_shared<std::function<void(std::string const&)>>(std::move(settings.menu_event));
         for (auto const& item : menu->items()) {
             // A check item has already flipped when triggered is emitted.

@@ -4,6 +4,10 @@
 
 #include "shell_windows.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace vaxo::testing {
 namespace {
 
@@ -21,6 +25,24 @@ TEST_F(ShellWindows, AFirstStartShowsTheOrbSmallAtTheTopCentreWithoutTheFocus)
     // Placing the orb moved it from where it first appeared, and that move is what is saved.
     EXPECT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "960,4"; }))
         << read_text(position_file());
+}
+
+TEST_F(ShellWindows, EveryWindowOfTheProgramShowsItsOwnImage)
+{
+    auto vaxo = session.launch_vaxo();
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    // With consent off, an action asks first: a dialog of the program's own.
+    run_step("orb", R"JS(document.title = "vaxo-orb:x:pc:" + JSON.stringify({ a: "nope", id: "ask" });)JS");
+    for (char const* title : { "Vaxo", "Vaxo orb", "Let Vaxo use this PC?" }) {
+        SCOPED_TRACE(title);
+        auto const window = wait_window(*vaxo, title);
+        ASSERT_TRUE(window);
+        std::vector<std::pair<int, int>> sizes;
+        EXPECT_TRUE(TestSession::wait_until([&] {
+            sizes = x11->icon_sizes(*window);
+            return std::find(sizes.begin(), sizes.end(), std::pair { 32, 32 }) != sizes.end();
+        })) << sizes.size() << " images, none of 32 x 32";
+    }
 }
 
 TEST_F(ShellWindows, AMovedOrbIsBackAtItsPlaceAfterARestart)

@@ -1,5 +1,5 @@
-// The tray menu of the real program, chosen the way a user does: a right click on its icon in a
-// real tray host (trayer), then a click on the item. The consent switch, showing and hiding the
+// The tray menu of the real program, chosen the way a user does: a click with either button on its
+// icon in a real tray host (trayer), then a click on the item. The consent switch, showing and hiding the
 // orb, opening the main window again, and quitting while a speech listener or an action's PowerShell
 // runs.
 
@@ -14,6 +14,10 @@ namespace {
 // The menu's items, top to bottom.
 enum class TrayItem { open, orb, pc, quit };
 constexpr int TRAY_ITEM_COUNT = 4;
+
+// X's numbers for the mouse buttons.
+constexpr int LEFT_BUTTON = 1;
+constexpr int RIGHT_BUTTON = 3;
 
 // A step for the orb's page: asks for an action that does not exist and reports the reply.
 std::string ask_for_an_action(std::string const& id)
@@ -54,8 +58,8 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the menu with a right click on the icon and chooses the item with a left click.
-    void choose(Process& vaxo, TrayItem item)
+    // Opens the menu with a click on the icon and chooses the item with a left click.
+    void choose(Process& vaxo, TrayItem item, int button = RIGHT_BUTTON)
     {
         ASSERT_TRUE(TestSession::wait_until([&] { return icon_state(vaxo).has_value(); }))
             << "no icon in the tray\n"
@@ -69,7 +73,7 @@ protected:
         for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
             auto const icon = icon_state(vaxo);
             ASSERT_TRUE(icon);
-            ASSERT_TRUE(click(icon->x + icon->width / 2, icon->y + icon->height / 2, 3));
+            ASSERT_TRUE(click(icon->x + icon->width / 2, icon->y + icon->height / 2, button));
             TestSession::wait_until(find_menu, 45s);
         }
         ASSERT_TRUE(menu) << "the tray menu did not open";
@@ -77,7 +81,7 @@ protected:
         ASSERT_TRUE(shown);
         int const row = static_cast<int>(item);
         ASSERT_TRUE(click(shown->x + shown->width / 2,
-            shown->y + shown->height * (2 * row + 1) / (2 * TRAY_ITEM_COUNT), 1));
+            shown->y + shown->height * (2 * row + 1) / (2 * TRAY_ITEM_COUNT), LEFT_BUTTON));
         ASSERT_TRUE(TestSession::wait_until([&] { return !x11->find_popup_menu(vaxo.pid()); }))
             << "the menu stayed open";
     }
@@ -141,6 +145,29 @@ TEST_F(TrayIcon, TheConsentItemSwitchesConsentOnThenOff)
     // Off again: the next action asks first.
     run_step("orb", ask_for_an_action("while-off"));
     EXPECT_TRUE(wait_window(*vaxo, "Let Vaxo use this PC?")) << "no consent question";
+}
+
+TEST_F(TrayIcon, EitherButtonOpensTheMenu)
+{
+    struct Case {
+        char const* name;
+        int button;
+        char const* consent_after; // choosing "Let Vaxo use this PC" switches it each time
+    };
+    Case const cases[] = {
+        { "right button", RIGHT_BUTTON, "yes" },
+        { "left button", LEFT_BUTTON, "no" },
+        { "left button again", LEFT_BUTTON, "yes" },
+    };
+    auto vaxo = session.launch_vaxo();
+    auto const file = session.app_data_folder() / "pc-allowed.txt";
+    ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(*vaxo, TrayItem::pc, c.button);
+        ASSERT_TRUE(TestSession::wait_until([&] { return read_text(file) == c.consent_after; })) << read_text(file);
+    }
+    EXPECT_TRUE(vaxo->running());
 }
 
 TEST_F(TrayIcon, TheOrbItemHidesTheOrbThenShowsItSmallAtItsSavedPlace)

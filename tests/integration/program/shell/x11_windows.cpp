@@ -205,14 +205,37 @@ std::string X11Display::window_title(WindowId window)
     return std::string(plain.begin(), plain.end());
 }
 
-std::vector<unsigned char> X11Display::property(WindowId window, unsigned long name, unsigned long type)
+std::vector<std::pair<int, int>> X11Display::icon_sizes(WindowId window)
+{
+    // Each image is its width and height followed by its pixels, one 32-bit item (held in a long)
+    // each; a 256-pixel image fits in the length read.
+    auto const bytes = property(
+        window, XInternAtom(display_of(m_display), "_NET_WM_ICON", False), XA_CARDINAL, 2 + 256 * 256 * 8);
+    std::vector<long> items(bytes.size() / sizeof(long));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(items.size() * sizeof(long)),
+        reinterpret_cast<unsigned char*>(items.data()));
+    std::vector<std::pair<int, int>> sizes;
+    std::size_t at = 0;
+    while (at + 2 <= items.size()) {
+        long const width = items[at];
+        long const height = items[at + 1];
+        if (width <= 0 || height <= 0)
+            break;
+        sizes.emplace_back(static_cast<int>(width), static_cast<int>(height));
+        at += 2 + static_cast<std::size_t>(width * height);
+    }
+    return sizes;
+}
+
+std::vector<unsigned char> X11Display::property(
+    WindowId window, unsigned long name, unsigned long type, long max_items)
 {
     Atom actual_type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long left = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_of(m_display), window, name, 0, 4096, False, type, &actual_type, &format, &items,
+    if (XGetWindowProperty(display_of(m_display), window, name, 0, max_items, False, type, &actual_type, &format, &items,
             &left, &data)
             != Success
         || !data)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace vaxo::testing {
@@ -43,6 +44,8 @@ public:
     std::optional<WindowId> find_embedded_window(pid_t pid);
     // Whether a tray host owns the system tray of screen 0.
     bool tray_host_ready();
+    // The sizes (width, height) of the images in the window's icon (_NET_WM_ICON), in their order.
+    std::vector<std::pair<int, int>> icon_sizes(WindowId window);
     // The top-level window that holds the input focus, if any.
     std::optional<WindowId> focused_top_level();
     void move(WindowId window, int x, int y);
@@ -54,7 +57,8 @@ private:
     std::vector<WindowId> children_of(WindowId window);
     std::optional<pid_t> window_pid(WindowId window);
     std::string window_title(WindowId window);
-    std::vector<unsigned char> property(WindowId window, unsigned long name, unsigned long type);
+    std::vector<unsigned char> property(
+        WindowId window, unsigned long name, unsigned long type, long max_items = 4096);
 
     void* m_display;
 };
