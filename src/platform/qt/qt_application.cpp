@@ -1,6 +1,7 @@
 #include "platform/qt/qt_application.h"
 
 #include "platform/qt/command_channel.h"
+#include "platform/qt/engine_sandbox.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_platform.h"
 
@@ -125,6 +126,8 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
 
     if (Status const display = check_display(); !display)
         return display.error();
+    if (Status const sandbox = check_engine_sandbox(); !sandbox)
+        return sandbox.error();
 
     // Web views in several windows share one graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

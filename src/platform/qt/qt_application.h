@@ -63,7 +63,7 @@ public:
     // Makes the QApplication (from argv[0] only: the program takes no arguments of its own) and the
     // platform. A later launch hands `argv` and the working folder to the running program here and
     // ends the process with exit status 0, before any window exists. Fails when no display can
-    // be reached.
+    // be reached, or when the program runs as root with the web engine's sandbox on.
     Result<std::unique_ptr<QtApplication>> build_app(context::ApplicationContext const& context, int argc, char** argv);
 
 private:

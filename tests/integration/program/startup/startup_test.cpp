@@ -101,5 +101,47 @@ TEST(Startup, ALaunchWithoutADisplayEndsWith101AndSaysWhy)
     EXPECT_NE(launch->stderr_text().find("Vaxo couldn't start: "), std::string::npos) << launch->stderr_text();
 }
 
+TEST(Startup, AsRootTheProgramStartsOnlyWithTheEnginesSandboxOffAndOtherwiseSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    struct Case {
+        char const* name;
+        char const* disable_sandbox; // null: unset
+        char const* chromium_flags; // null: unset
+        bool starts;
+    };
+    Case const cases[] = {
+        { "nothing turns the sandbox off", nullptr, nullptr, false },
+        { "flags without the switch", nullptr, "--disable-gpu", false },
+        { "the switch among the engine's flags", nullptr, "--disable-gpu --no-sandbox", true },
+        { "the variable", "1", "--disable-gpu", true },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSession session;
+        session.start_page_server();
+        session.unset_env("QTWEBENGINE_DISABLE_SANDBOX");
+        session.unset_env("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (c.disable_sandbox)
+            session.set_env("QTWEBENGINE_DISABLE_SANDBOX", c.disable_sandbox);
+        if (c.chromium_flags)
+            session.set_env("QTWEBENGINE_CHROMIUM_FLAGS", c.chromium_flags);
+        auto vaxo = session.launch_vaxo();
+        if (c.starts) {
+            EXPECT_TRUE(session.wait_for_report(main_page_loaded, vaxo.get())) << vaxo->stderr_text();
+            EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
+            continue;
+        }
+        auto const status = vaxo->wait_for_exit();
+        ASSERT_TRUE(status) << "still running as root with the sandbox on";
+        EXPECT_EQ(*status, 101);
+        EXPECT_EQ(vaxo->stderr_text(),
+            "Vaxo couldn't start: the web engine's sandbox cannot run as root; start Vaxo as a normal user, or, "
+            "on a development machine, turn the sandbox off for this launch with QTWEBENGINE_DISABLE_SANDBOX=1\n");
+        EXPECT_EQ(count_main_page_loads(session), 0);
+    }
+}
+
 }
 }
