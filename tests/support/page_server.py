@@ -6,8 +6,9 @@ runs per test, inside that test's own network namespace, so tests run in paralle
 
   page_server.py --port PORT --test-dir DIR --default-pages DIR --home HOME
 
-- Makes a certificate authority and a server certificate for 127.0.0.1 in DIR/tls and trusts the
-  authority in the NSS database of HOME (HOME/.pki/nssdb), where the web engine looks for it.
+- Makes a certificate authority and a server certificate for 127.0.0.1 and for localhost (the same
+  pages on another origin) in DIR/tls and trusts the authority in the NSS database of HOME
+  (HOME/.pki/nssdb), where the web engine looks for it.
 - Serves GET requests from DIR/pages first, then from the default pages; "/" is "index.html" and
   the query is ignored when a file is looked up. A file NAME.headers next to a file adds its lines
   ("Name: value") to that file's response headers. Every request line is appended to
@@ -48,7 +49,7 @@ def make_certificates(tls: Path):
     extensions.write_text("basicConstraints=critical,CA:FALSE\n"
                           "keyUsage=critical,digitalSignature\n"
                           "extendedKeyUsage=serverAuth\n"
-                          "subjectAltName=IP:127.0.0.1\n")
+                          "subjectAltName=IP:127.0.0.1,DNS:localhost\n")
     run(["openssl", "x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-CAcreateserial",
          "-out", cert, "-days", "2", "-extfile", extensions])
     return ca_cert, cert, key

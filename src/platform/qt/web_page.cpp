@@ -5,6 +5,7 @@
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
+#include <QWebEngineSettings>
 
 namespace vaxo::platform::qt {
 
@@ -53,6 +54,33 @@ void WebPage::connect_hooks()
             m_hooks->new_window(*url);
     });
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::on_permission_requested);
+
+    // The engine never asks about the clipboard: it decides by two settings of the page. They follow
+    // the hook's answer for the page's main frame, and are off from the start of each load until the
+    // new document is there, so a page that is leaving never keeps the access of the one that comes.
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { allow_clipboard(false); });
+    connect(this, &QWebEnginePage::urlChanged, this, &WebPage::update_clipboard_access);
+    connect(this, &QWebEnginePage::loadFinished, this, &WebPage::update_clipboard_access);
+    update_clipboard_access();
+}
+
+void WebPage::allow_clipboard(bool allowed)
+{
+    for (auto const attribute : { QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::JavascriptCanPaste }) {
+        if (allowed)
+            settings()->setAttribute(attribute, true);
+        else
+            settings()->resetAttribute(attribute);
+    }
+}
+
+void WebPage::update_clipboard_access()
+{
+    auto const page = to_url(url());
+    bool const allowed = page && m_hooks->permission_request
+        && m_hooks->permission_request(PermissionRequest { PermissionKind::clipboard_read, page })
+            == PermissionAnswer::allow;
+    allow_clipboard(allowed);
 }
 
 void WebPage::on_permission_requested(QUrl const& origin, Feature feature)

@@ -24,6 +24,8 @@ protected:
 private:
     void connect_hooks();
     void on_permission_requested(QUrl const& origin, Feature feature);
+    void allow_clipboard(bool allowed);
+    void update_clipboard_access();
 
     std::shared_ptr<WindowHooks const> m_hooks;
 };
