@@ -63,6 +63,7 @@ enum class PermissionKind {
     window_management = 12,
 };
 
+// engine_default leaves the request to the web view, which asks the user.
 enum class PermissionAnswer { allow, deny, engine_default };
 
 struct PermissionRequest {

@@ -8,8 +8,52 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace vaxo::platform::qt {
+
+namespace {
+
+    void give(MessageDialogs::AnswerHandler& handler, std::optional<bool> answer)
+    {
+        if (!handler)
+            return;
+        // Emptied first: the handler may close other boxes, whose answers must not come back here.
+        auto const call = std::exchange(handler, nullptr);
+        call(answer);
+    }
+
+    using Once = std::shared_ptr<MessageDialogs::AnswerHandler>;
+
+    QDialog* message_box(MessageDialog const& dialog, Once const& once)
+    {
+        auto* box = new QMessageBox();
+        box->setWindowTitle(to_qstring(dialog.title));
+        // The text may quote what a page sent (a command to confirm): it is shown as it is, never
+        // read as markup that could hide or restyle part of it.
+        box->setTextFormat(Qt::PlainText);
+        box->setText(to_qstring(dialog.text));
+        QPushButton* ok = box->addButton(to_qstring(dialog.ok_label), QMessageBox::AcceptRole);
+        QPushButton* cancel = box->addButton(to_qstring(dialog.cancel_label), QMessageBox::RejectRole);
+        box->setDefaultButton(ok);
+        // Closing the box without a button counts as the second button.
+        box->setEscapeButton(cancel);
+
+        QPointer<QPushButton> const ok_button(ok);
+        QObject::connect(box, &QMessageBox::finished, box,
+            [box, ok_button, once] { give(*once, ok_button && box->clickedButton() == ok_button); });
+        return box;
+    }
+
+    QDialog* quote_dialog(MessageDialog const& dialog, Once const& once)
+    {
+        QDialog* box = make_quote_dialog(dialog);
+        QObject::connect(
+            box, &QDialog::finished, box, [once](int result) { give(*once, result == QDialog::Accepted); });
+        return box;
+    }
+
+}
 
 void DialogAnswer::give(std::optional<bool> answer)
 {
@@ -38,53 +82,27 @@ MessageDialogs::~MessageDialogs()
     end();
 }
 
-namespace {
-
-QDialog* message_box(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> const& answer)
-{
-    auto* box = new QMessageBox();
-    box->setWindowTitle(to_qstring(dialog.title));
-    // The text may quote what a page sent (a command to confirm): it is shown as it is, never read
-    // as markup that could hide or restyle part of it.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(to_qstring(dialog.text));
-    QPushButton* ok = box->addButton(to_qstring(dialog.ok_label), QMessageBox::AcceptRole);
-    QPushButton* cancel = box->addButton(to_qstring(dialog.cancel_label), QMessageBox::RejectRole);
-    box->setDefaultButton(ok);
-    // Closing the box without a button counts as the second button.
-    box->setEscapeButton(cancel);
-
-    QPointer<QPushButton> const ok_button(ok);
-    QObject::connect(box, &QMessageBox::finished, box,
-        [box, ok_button, answer] { answer->give(ok_button && box->clickedButton() == ok_button); });
-    return box;
-}
-
-QDialog* quote_dialog(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> const& answer)
-{
-    QDialog* box = make_quote_dialog(dialog);
-    QObject::connect(
-        box, &QDialog::finished, box, [answer](int result) { answer->give(result == QDialog::Accepted); });
-    return box;
-}
-
-}
-
 bool MessageDialogs::open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer)
 {
+    return open(dialog, [answer](std::optional<bool> given) { answer->give(given); }) != nullptr;
+}
+
+QDialog* MessageDialogs::open(MessageDialog const& dialog, AnswerHandler handler)
+{
     if (m_ended)
-        return false;
-    QDialog* box = dialog.quote ? quote_dialog(dialog, answer) : message_box(dialog, answer);
+        return nullptr;
+    auto const once = std::make_shared<AnswerHandler>(std::move(handler));
+    QDialog* box = dialog.quote ? quote_dialog(dialog, once) : message_box(dialog, once);
     box->setObjectName(QString::fromLatin1(OBJECT_NAME));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    connect(box, &QObject::destroyed, this, [this, answer] {
-        answer->give(false);
-        std::erase_if(m_open, [&](Open const& entry) { return entry.answer == answer; });
+    connect(box, &QObject::destroyed, this, [this, once] {
+        give(*once, false);
+        std::erase_if(m_open, [&](Open const& entry) { return entry.handler == once; });
     });
-    m_open.push_back({ box, std::move(answer) });
+    m_open.push_back({ box, once });
     box->show();
-    return true;
+    return box;
 }
 
 void MessageDialogs::end()
@@ -94,7 +112,7 @@ void MessageDialogs::end()
     std::vector<Open> open;
     open.swap(m_open);
     for (Open& entry : open) {
-        entry.answer->give(std::nullopt);
+        give(*entry.handler, std::nullopt);
         if (entry.box)
             entry.box->deleteLater();
     }

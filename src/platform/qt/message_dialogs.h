@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,13 +41,19 @@ public:
     MessageDialogs();
     ~MessageDialogs() override;
 
+    // Called once with the answer: true for the first button, false for the second or a close, none
+    // when the event loop ends first.
+    using AnswerHandler = std::function<void(std::optional<bool>)>;
+
     // Opens a box that gives its answer when it is closed; false once the event loop has ended.
     bool open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer);
+    // The same for an answer that nobody waits for; the box, or null once the event loop has ended.
+    QDialog* open(MessageDialog const& dialog, AnswerHandler handler);
 
 private:
     struct Open {
         QPointer<QDialog> box;
-        std::shared_ptr<DialogAnswer> answer;
+        std::shared_ptr<AnswerHandler> handler; // emptied once it has been called
     };
 
     void end();

@@ -1,6 +1,7 @@
 #include "platform/qt/web_page.h"
 
 #include "platform/qt/permission_kinds.h"
+#include "platform/qt/permission_prompts.h"
 #include "platform/qt/qt_conversions.h"
 
 #include <QWebEngineLoadingInfo>
@@ -9,10 +10,13 @@
 
 namespace vaxo::platform::qt {
 
-WebPage::WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, QObject* parent)
+WebPage::WebPage(
+    QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, MessageDialogs* dialogs, QObject* parent)
     : QWebEnginePage(profile, parent)
     , m_hooks(std::move(hooks))
 {
+    if (dialogs)
+        m_prompts = new PermissionPrompts(*this, *dialogs);
     connect_hooks();
 }
 
@@ -54,6 +58,8 @@ void WebPage::connect_hooks()
             m_hooks->new_window(*url);
     });
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::on_permission_requested);
+    if (m_prompts)
+        connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_prompts, &PermissionPrompts::cancel);
 
     // The engine never asks about the clipboard: it decides by two settings of the page. They follow
     // the hook's answer for the page's main frame, and are off from the start of each load until the
@@ -85,14 +91,15 @@ void WebPage::update_clipboard_access()
 
 void WebPage::on_permission_requested(QUrl const& origin, Feature feature)
 {
-    if (!m_hooks->permission_request)
-        return;
-    auto const answer = answer_permission(feature, to_url(origin), m_hooks->permission_request);
+    auto const answer = m_hooks->permission_request
+        ? answer_permission(feature, to_url(origin), m_hooks->permission_request)
+        : PermissionAnswer::engine_default;
     if (answer == PermissionAnswer::allow)
         setFeaturePermission(origin, feature, PermissionGrantedByUser);
     else if (answer == PermissionAnswer::deny)
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
-    // engine_default: left unanswered, as the engine would leave it.
+    else if (m_prompts)
+        m_prompts->ask(origin, feature); // the web view's own way: it asks the user
 }
 
 }

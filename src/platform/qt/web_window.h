@@ -12,6 +12,7 @@ class QWebEngineProfile;
 
 namespace vaxo::platform::qt {
 
+class MessageDialogs;
 class WebPage;
 
 // A top-level window that is a web view. It reports its moves and close requests to the
@@ -19,7 +20,9 @@ class WebPage;
 class WebWindow : public QWebEngineView {
     Q_OBJECT
 public:
-    WebWindow(WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events);
+    // Permission requests left to the web view are asked through `dialogs`.
+    WebWindow(WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events,
+        MessageDialogs* dialogs);
 
     std::string const& label() const { return m_label; }
     WebPage& web_page() const { return *m_page; }

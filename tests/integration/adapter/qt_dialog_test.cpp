@@ -39,15 +39,6 @@ QMessageBox* box_titled(QString const& title)
     return nullptr;
 }
 
-QAbstractButton* button_labelled(QMessageBox& box, QString const& label)
-{
-    for (QAbstractButton* button : box.buttons()) {
-        if (button->text() == label)
-            return button;
-    }
-    return nullptr;
-}
-
 std::future<std::optional<bool>> ask_on_thread(QtPlatform& platform, std::string title)
 {
     return std::async(std::launch::async, [&platform, title] {

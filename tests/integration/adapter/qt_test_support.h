@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -30,6 +32,16 @@ inline bool wait_until(std::function<bool()> const& condition, int timeout_ms = 
         QThread::msleep(5);
     }
     return true;
+}
+
+// The button of a message box with this label, or null.
+inline QAbstractButton* button_labelled(QMessageBox& box, QString const& label)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == label)
+            return button;
+    }
+    return nullptr;
 }
 
 // A plain HTTP server on 127.0.0.1 for pages the tests write themselves.

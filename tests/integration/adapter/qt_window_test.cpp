@@ -223,6 +223,8 @@ TEST_F(QtWindowTest, PermissionAnswersReachThePage)
                         "Notification.requestPermission().then(function (p) { document.title = 'permission:' + p; })")
                     .ok());
     EXPECT_TRUE(saw_title("permission:granted"));
+    // The page also asks about the clipboard whenever its address changes or a load ends.
+    std::erase_if(asked, [](auto const& request) { return request.kind == platform::PermissionKind::clipboard_read; });
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].kind, platform::PermissionKind::notifications);
     ASSERT_TRUE(asked[0].page.has_value());
