@@ -53,11 +53,11 @@ std::optional<WindowId> X11Display::find_window(pid_t pid, std::string const& ti
     return std::nullopt;
 }
 
-std::vector<WindowId> X11Display::windows_of(pid_t pid)
+std::vector<WindowId> X11Display::windows_of(pid_t pid, std::optional<std::string> const& title)
 {
     std::vector<WindowId> found;
     for (WindowId const window : top_level_windows()) {
-        if (window_pid(window) == pid)
+        if (window_pid(window) == pid && (!title || window_title(window) == *title))
             found.push_back(window);
     }
     return found;

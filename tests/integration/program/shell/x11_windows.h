@@ -34,7 +34,8 @@ public:
 
     // A top-level window of the process with exactly this title.
     std::optional<WindowId> find_window(pid_t pid, std::string const& title);
-    std::vector<WindowId> windows_of(pid_t pid);
+    // The top-level windows of the process, only those with exactly this title when one is given.
+    std::vector<WindowId> windows_of(pid_t pid, std::optional<std::string> const& title = std::nullopt);
     std::optional<WindowState> state(WindowId window);
     // A viewable window of the process that bypasses the window manager and is no tooltip: an open
     // menu.
