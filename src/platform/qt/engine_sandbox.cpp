@@ -50,7 +50,8 @@ Status check_engine_sandbox()
     return {};
 #else
     bool const root = getuid() == 0 || geteuid() == 0;
-    if (!root || engine_sandbox_off(std::getenv("QTWEBENGINE_DISABLE_SANDBOX"), std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")))
+    if (!root
+        || engine_sandbox_off(std::getenv("QTWEBENGINE_DISABLE_SANDBOX"), std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")))
         return {};
     return make_error(ROOT_WITH_SANDBOX);
 #endif

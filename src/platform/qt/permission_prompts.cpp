@@ -44,8 +44,9 @@ MessageDialog permission_question(QUrl const& origin, QWebEnginePage::Feature fe
 {
     // The host in its ASCII form, so that a look-alike name of another script cannot pass for a
     // known one.
-    QString const who = origin.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                            .toString(QUrl::FullyEncoded);
+    QString const who
+        = origin.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+              .toString(QUrl::FullyEncoded);
     std::string const text = to_std(who) + " wants to " + what_is_asked(feature) + ".";
     return { PROMPT_TITLE, text, ALLOW, DONT_ALLOW };
 }

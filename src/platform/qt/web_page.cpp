@@ -72,7 +72,8 @@ void WebPage::connect_hooks()
 
 void WebPage::allow_clipboard(bool allowed)
 {
-    for (auto const attribute : { QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::JavascriptCanPaste }) {
+    for (auto const attribute :
+        { QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::JavascriptCanPaste }) {
         if (allowed)
             settings()->setAttribute(attribute, true);
         else

@@ -17,8 +17,8 @@ class PermissionPrompts;
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, MessageDialogs* dialogs,
-        QObject* parent);
+    WebPage(
+        QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, MessageDialogs* dialogs, QObject* parent);
 
     WindowHooks const& hooks() const { return *m_hooks; }
 

@@ -58,8 +58,7 @@ private:
     std::vector<WindowId> children_of(WindowId window);
     std::optional<pid_t> window_pid(WindowId window);
     std::string window_title(WindowId window);
-    std::vector<unsigned char> property(
-        WindowId window, unsigned long name, unsigned long type, long max_items = 4096);
+    std::vector<unsigned char> property(WindowId window, unsigned long name, unsigned long type, long max_items = 4096);
 
     void* m_display;
 };
