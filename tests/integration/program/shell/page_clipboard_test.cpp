@@ -138,5 +138,33 @@ TEST_F(PageClipboard, APageOfAnotherOriginInTheMainWindowCannotReachIt)
     EXPECT_EQ(back->value("read", ""), "before leaving") << back->dump();
 }
 
+TEST_F(PageClipboard, AFrameOfAnotherOriginInAPageOfTheConfiguredOriginCannotReachIt)
+{
+    auto other_origin = session.frontend_url();
+    other_origin.replace(other_origin.find("127.0.0.1"), 9, "localhost");
+    // The frame tries when it is clicked, so that it has the focus and a user's gesture.
+    session.set_page("frame.html",
+        "<!doctype html><title>frame</title><script src=\"/report.js\"></script><script>"
+        "vaxoReport({ event: 'frame loaded' });"
+        "document.addEventListener('click', function () {"
+            + write_then_read("frame", "from the frame") + "});</script><body style=\"height: 100vh\"></body>");
+
+    auto vaxo = session.launch_vaxo();
+    auto const main = wait_window(*vaxo, "Vaxo");
+    ASSERT_TRUE(main) << vaxo->stderr_text();
+    ASSERT_TRUE(wait_loaded("main", "/"));
+    run_step("main", "var frame = document.createElement('iframe'); frame.src = '" + other_origin
+            + "frame.html'; frame.style = 'position: fixed; left: 0; top: 0; width: 100%; height: 100%; border: 0';"
+              "document.body.appendChild(frame);");
+    ASSERT_TRUE(session.wait_for_report([](nlohmann::json const& report) { return report.value("event", "") == "frame loaded"; }));
+    click_into(*main);
+    auto const report = wait_clipboard("frame");
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->value("href", ""), other_origin + "frame.html");
+    EXPECT_TRUE(report->value("focus", false)) << report->dump();
+    EXPECT_NE(report->value("wrote", ""), "ok") << report->dump();
+    EXPECT_EQ(report->value("read", "").rfind("NotAllowedError", 0), 0u) << report->dump();
+}
+
 }
 }
