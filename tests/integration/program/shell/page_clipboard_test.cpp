@@ -39,6 +39,15 @@ protected:
         return found;
     }
 
+    // The report of the page at `href`: refused both ways for want of the permission, not of the focus.
+    static void expect_refused(nlohmann::json const& report, std::string const& href)
+    {
+        EXPECT_EQ(report.value("href", ""), href);
+        EXPECT_TRUE(report.value("focus", false)) << report.dump();
+        EXPECT_NE(report.value("wrote", ""), "ok") << report.dump();
+        EXPECT_EQ(report.value("read", "").rfind("NotAllowedError", 0), 0u) << report.dump();
+    }
+
     // A real click in the middle of the window, which gives it the input focus.
     void click_into(WindowId window)
     {
@@ -120,11 +129,7 @@ TEST_F(PageClipboard, APageOfAnotherOriginInTheMainWindowCannotReachIt)
     run_step("main", "setTimeout(function () { location.href = \"" + other_origin + "elsewhere.html\"; }, 0);");
     auto const elsewhere = wait_clipboard("elsewhere");
     ASSERT_TRUE(elsewhere);
-    EXPECT_EQ(elsewhere->value("href", ""), other_origin + "elsewhere.html");
-    // Refused for want of the permission, not of the focus.
-    EXPECT_TRUE(elsewhere->value("focus", false)) << elsewhere->dump();
-    EXPECT_NE(elsewhere->value("wrote", ""), "ok") << elsewhere->dump();
-    EXPECT_EQ(elsewhere->value("read", "").rfind("NotAllowedError", 0), 0u) << elsewhere->dump();
+    expect_refused(*elsewhere, other_origin + "elsewhere.html");
 
     // Back on the configured origin the page reaches the clipboard again, which the other page left
     // as it was.
@@ -160,10 +165,7 @@ TEST_F(PageClipboard, AFrameOfAnotherOriginInAPageOfTheConfiguredOriginCannotRea
     click_into(*main);
     auto const report = wait_clipboard("frame");
     ASSERT_TRUE(report);
-    EXPECT_EQ(report->value("href", ""), other_origin + "frame.html");
-    EXPECT_TRUE(report->value("focus", false)) << report->dump();
-    EXPECT_NE(report->value("wrote", ""), "ok") << report->dump();
-    EXPECT_EQ(report->value("read", "").rfind("NotAllowedError", 0), 0u) << report->dump();
+    expect_refused(*report, other_origin + "frame.html");
 }
 
 }
