@@ -12,6 +12,7 @@
 //
 // Everything runs in a session of the integration tests (temporary HOME, a network namespace of its
 // own, the page server with its authority trusted in HOME's NSS database) on an Xvfb of its own.
+#include "file_text.h"
 #include "test_session.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 
 using vaxo::testing::Process;
 using vaxo::testing::TestSession;
+using vaxo::testing::write_file;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -126,7 +128,7 @@ void write_text_file(fs::path const& path, std::size_t bytes)
         text += "Line " + std::to_string(line) + " of the page benchmark's text file, plain ASCII words.\n";
     text.resize(bytes);
     text.back() = '\n';
-    std::ofstream(path, std::ios::binary) << text;
+    write_file(path, text);
 }
 
 struct Figures {
@@ -229,8 +231,7 @@ int main()
 
     fs::path const text_file = session.user_folder("Documents") / "page benchmark.txt";
     write_text_file(text_file, READ_FILE_BYTES);
-    fs::create_directories(session.app_data_folder());
-    std::ofstream(session.app_data_folder() / "pc-allowed.txt", std::ios::binary) << "yes";
+    write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
     std::string const page = replaced(
         replaced(PAGE, "@READ_PATH@", nlohmann::json(text_file.string()).dump()), "@ROUND_TRIPS@", std::to_string(ROUND_TRIPS));
     // A cross-origin isolated page reads the clock in steps of microseconds, not of 100 us.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -25,21 +27,16 @@ class StandinPowerShell {
 public:
     StandinPowerShell()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-standin-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (made == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        m_root = made;
         std::filesystem::create_directories(bin());
-        std::filesystem::create_directories(m_root / "empty");
-        std::filesystem::create_directories(m_root / "home");
+        std::filesystem::create_directories(root() / "empty");
+        std::filesystem::create_directories(root() / "home");
         std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin() / "powershell.exe");
         char const* path = std::getenv("PATH");
         set("PATH", bin().string() + ":" + (path ? path : "/usr/bin:/bin"));
-        set("HOME", (m_root / "home").string());
-        set("XDG_CONFIG_HOME", (m_root / "home" / ".config").string());
-        set("XDG_DATA_HOME", (m_root / "home" / ".local" / "share").string());
-        set("XDG_CACHE_HOME", (m_root / "home" / ".cache").string());
+        set("HOME", (root() / "home").string());
+        set("XDG_CONFIG_HOME", (root() / "home" / ".config").string());
+        set("XDG_DATA_HOME", (root() / "home" / ".local" / "share").string());
+        set("XDG_CACHE_HOME", (root() / "home" / ".cache").string());
     }
 
     ~StandinPowerShell()
@@ -50,8 +47,6 @@ public:
             else
                 unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
 
     StandinPowerShell(StandinPowerShell const&) = delete;
@@ -70,14 +65,14 @@ public:
     void mode(std::string const& name) { set("STANDIN_MODE", name); }
 
     // A search path on which no powershell.exe can be found.
-    void hide() { set("PATH", (m_root / "empty").string()); }
+    void hide() { set("PATH", (root() / "empty").string()); }
 
-    std::filesystem::path bin() const { return m_root / "bin"; }
+    std::filesystem::path bin() const { return root() / "bin"; }
     std::filesystem::path program() const { return bin() / "powershell.exe"; }
-    std::filesystem::path const& root() const { return m_root; }
+    std::filesystem::path const& root() const { return m_folder.path(); }
 
 private:
-    std::filesystem::path m_root;
+    TempFolder m_folder { "vaxo-standin-" };
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 

@@ -1,5 +1,6 @@
 #include "test_session.h"
 
+#include "file_text.h"
 #include "process_reaper.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
 #include <net/if.h>
 #include <sched.h>
@@ -38,23 +38,6 @@ constexpr char const* USER_FOLDERS[][2] = {
     { "VIDEOS", "Videos" },
     { "MUSIC", "Music" },
 };
-
-std::string read_file(fs::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(fs::path const& path, std::string const& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
 
 // A network namespace of our own has only a loopback device, and it starts down.
 bool enter_private_network()
@@ -157,12 +140,6 @@ TestSession::TestSession()
     // Before the environment is copied: every program launched carries the reaper's mark.
     arm_process_reaper();
 
-    // Short, because the single-instance socket lives below it and socket paths are limited.
-    std::string pattern = (fs::temp_directory_path() / "vx-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder: " + std::string(std::strerror(errno)));
-    m_root = pattern;
-
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string const text = *entry;
         auto const equals = text.find('=');
@@ -173,11 +150,11 @@ TestSession::TestSession()
     fs::create_directories(home());
     fs::create_directories(config_home());
     fs::create_directories(data_home());
-    fs::create_directories(m_root / "cache");
-    fs::create_directories(m_root / "state");
+    fs::create_directories(root() / "cache");
+    fs::create_directories(root() / "state");
     fs::create_directories(runtime_dir());
     fs::permissions(runtime_dir(), fs::perms::owner_all, fs::perm_options::replace);
-    fs::create_directories(m_root / "pages");
+    fs::create_directories(root() / "pages");
 
     std::string user_dirs;
     for (auto const& [key, name] : USER_FOLDERS) {
@@ -189,14 +166,14 @@ TestSession::TestSession()
     m_env["HOME"] = home().string();
     m_env["XDG_CONFIG_HOME"] = config_home().string();
     m_env["XDG_DATA_HOME"] = data_home().string();
-    m_env["XDG_CACHE_HOME"] = (m_root / "cache").string();
-    m_env["XDG_STATE_HOME"] = (m_root / "state").string();
+    m_env["XDG_CACHE_HOME"] = (root() / "cache").string();
+    m_env["XDG_STATE_HOME"] = (root() / "state").string();
     m_env["XDG_RUNTIME_DIR"] = runtime_dir().string();
-    m_env["TMPDIR"] = (m_root).string();
+    m_env["TMPDIR"] = root().string();
     // Not the user's session bus, and no bus started on demand either: without an address, the bus
     // library launches a daemon of its own, which leaves the process group and outlives the test.
     // A test that needs a bus starts one and names it here.
-    m_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (m_root / "no-session-bus").string();
+    m_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (root() / "no-session-bus").string();
 }
 
 TestSession::~TestSession()
@@ -206,11 +183,9 @@ TestSession::~TestSession()
     m_server.reset();
     bool const failed = ::testing::Test::HasFailure();
     if (failed || std::getenv("VAXO_KEEP_TEST_DIRS") != nullptr) {
-        std::cerr << "test folder kept: " << m_root << "\n";
-        return;
+        std::cerr << "test folder kept: " << root() << "\n";
+        m_folder.keep();
     }
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
 }
 
 fs::path TestSession::app_data_folder() const { return data_home() / "com.vaxobusiness.desktop"; }
@@ -232,7 +207,7 @@ void TestSession::apply_to_this_process() const
 
 void TestSession::set_page(std::string const& path, std::string const& content)
 {
-    write_file(m_root / "pages" / path, content);
+    write_file(root() / "pages" / path, content);
 }
 
 std::string TestSession::frontend_url() const { return VAXO_TEST_FRONTEND_URL; }
@@ -243,7 +218,7 @@ void TestSession::start_page_server()
         return;
     m_server = launch(VAXO_TEST_PYTHON,
         { VAXO_TEST_SUPPORT_DIR "/page_server.py", "--port", std::to_string(port_of(frontend_url())), "--test-dir",
-            m_root.string(), "--default-pages", VAXO_TEST_SUPPORT_DIR "/pages", "--home", home().string() });
+            root().string(), "--default-pages", VAXO_TEST_SUPPORT_DIR "/pages", "--home", home().string() });
     bool const ready = wait_until([this] {
         return m_server->stdout_text().find("ready") != std::string::npos || !m_server->running();
     });
@@ -254,7 +229,7 @@ void TestSession::start_page_server()
 std::vector<nlohmann::json> TestSession::reports() const
 {
     std::vector<nlohmann::json> out;
-    std::istringstream lines(read_file(m_root / "reports.jsonl"));
+    std::istringstream lines(read_file(root() / "reports.jsonl"));
     for (std::string line; std::getline(lines, line);) {
         auto parsed = nlohmann::json::parse(line, nullptr, false);
         if (!parsed.is_discarded())
@@ -285,7 +260,7 @@ std::optional<nlohmann::json> TestSession::wait_for_report(
 std::vector<std::string> TestSession::requests() const
 {
     std::vector<std::string> out;
-    std::istringstream lines(read_file(m_root / "requests.log"));
+    std::istringstream lines(read_file(root() / "requests.log"));
     for (std::string line; std::getline(lines, line);)
         out.push_back(line);
     return out;
@@ -295,8 +270,8 @@ std::unique_ptr<Process> TestSession::launch(fs::path const& program, std::vecto
 {
     int const number = ++m_launched;
     std::string const stem = program.filename().string() + "-" + std::to_string(number);
-    fs::path const out_path = m_root / (stem + ".out");
-    fs::path const err_path = m_root / (stem + ".err");
+    fs::path const out_path = root() / (stem + ".out");
+    fs::path const err_path = root() / (stem + ".err");
 
     std::vector<std::string> argv_text { program.string() };
     argv_text.insert(argv_text.end(), args.begin(), args.end());

@@ -42,6 +42,8 @@
 //   that make a QApplication in-process.
 // Waits take generous bounds and return as soon as their condition holds.
 
+#include "temp_folder.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -92,11 +94,11 @@ public:
     TestSession(TestSession const&) = delete;
     TestSession& operator=(TestSession const&) = delete;
 
-    std::filesystem::path const& root() const { return m_root; }
-    std::filesystem::path home() const { return m_root / "home"; }
-    std::filesystem::path config_home() const { return m_root / "config"; }
-    std::filesystem::path data_home() const { return m_root / "data"; }
-    std::filesystem::path runtime_dir() const { return m_root / "run"; }
+    std::filesystem::path const& root() const { return m_folder.path(); }
+    std::filesystem::path home() const { return root() / "home"; }
+    std::filesystem::path config_home() const { return root() / "config"; }
+    std::filesystem::path data_home() const { return root() / "data"; }
+    std::filesystem::path runtime_dir() const { return root() / "run"; }
     // Where the program keeps its state files: XDG_DATA_HOME/com.vaxobusiness.desktop.
     std::filesystem::path app_data_folder() const;
     // "Desktop", "Documents", "Downloads", "Pictures", "Videos" or "Music" under HOME.
@@ -127,7 +129,8 @@ public:
     static bool wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 private:
-    std::filesystem::path m_root;
+    // Short, because the single-instance socket lives below it and socket paths are limited.
+    TempFolder m_folder { "vx-" };
     std::map<std::string, std::string> m_env;
     bool m_private_network = false;
     std::unique_ptr<Process> m_server;

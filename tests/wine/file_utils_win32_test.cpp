@@ -1,10 +1,10 @@
 #include "actions/file_utils.h"
 
+#include "file_text.h"
 #include "os/fs.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 namespace vaxo::actions {
 
@@ -22,11 +22,10 @@ std::filesystem::path system_canonical(std::filesystem::path const& path)
 // Real canonical paths of the system, compared the way the file actions compare them.
 TEST(WindowsInsideTest, WorksOnTheSystemsOwnCanonicalPaths)
 {
-    auto const root = std::filesystem::temp_directory_path() / "VaxoInside";
-    std::filesystem::create_directories(root / "me" / "Docs");
-    std::filesystem::create_directories(root / "me2");
-    std::ofstream(root / "me" / "Docs" / "a.txt") << "x";
-    std::ofstream(root / "me2" / "b.txt") << "x";
+    testing::TempFolder const temp_folder("VaxoInside-");
+    auto const& root = temp_folder.path();
+    testing::write_file(root / "me" / "Docs" / "a.txt", "x");
+    testing::write_file(root / "me2" / "b.txt", "x");
 
     auto const me = system_canonical(root / "me");
     auto const inside = system_canonical(root / "ME" / "docs" / ".." / "Docs" / "A.TXT");
@@ -38,7 +37,6 @@ TEST(WindowsInsideTest, WorksOnTheSystemsOwnCanonicalPaths)
     // The extended-length form and the plain form are different prefixes.
     std::wstring plain = me.wstring().substr(4);
     EXPECT_FALSE(path_is_inside(plain, inside.wstring(), PathStyle::windows));
-    std::filesystem::remove_all(root);
 }
 
 TEST(WindowsInsideTest, PrefixRules)

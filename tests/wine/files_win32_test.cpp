@@ -1,42 +1,27 @@
 #include "os/fs.h"
 
 #include "actions/file_utils.h"
+#include "file_text.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace vaxo::platform {
 
-namespace {
-
-    std::filesystem::path fresh_folder(wchar_t const* name)
-    {
-        auto const folder = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        return folder;
-    }
-
-    std::string contents(std::filesystem::path const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-}
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
 
 TEST(WindowsFiles, ListingReportsFoldersAndFilesFromTheListingItself)
 {
-    auto const folder = fresh_folder(L"VaxoList");
+    TempFolder const temp_folder("VaxoList-");
+    auto const& folder = temp_folder.path();
     std::filesystem::create_directories(folder / L"Sub");
-    std::ofstream(folder / L"a.txt") << "x";
+    write_file(folder / L"a.txt", "x");
     std::vector<std::pair<std::wstring, EntryKind>> seen;
     auto const listed = list_directory(folder, [&seen](NativeStringView name, EntryKind kind) {
         seen.emplace_back(std::wstring(name), kind);
@@ -48,17 +33,17 @@ TEST(WindowsFiles, ListingReportsFoldersAndFilesFromTheListingItself)
     EXPECT_EQ(seen[0], std::make_pair(std::wstring(L"Sub"), EntryKind::folder));
     EXPECT_EQ(seen[1], std::make_pair(std::wstring(L"a.txt"), EntryKind::other));
     EXPECT_FALSE(list_directory(folder / L"absent", [](NativeStringView, EntryKind) { return true; }));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
 {
-    auto const folder = fresh_folder(L"VaxoWrite");
+    TempFolder const temp_folder("VaxoWrite-");
+    auto const& folder = temp_folder.path();
     auto const file = folder / L"notes.txt";
-    std::ofstream(file, std::ios::binary) << "old content";
+    write_file(file, "old content");
 
     ASSERT_TRUE(replace_file(file, "new"));
-    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(read_file(file), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
     std::optional<char> last;
@@ -67,7 +52,7 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
         return std::string("\r\nmore");
     }));
     EXPECT_EQ(last, 'w');
-    EXPECT_EQ(contents(file), "new\r\nmore");
+    EXPECT_EQ(read_file(file), "new\r\nmore");
     EXPECT_FALSE(append_to_file(folder / L"absent.txt", [](std::optional<char>) { return std::string("x"); }));
 
     auto const taken = create_new_file(file, "x");
@@ -76,7 +61,7 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
     auto const made = create_new_file(folder / L"fresh.md", "body");
     ASSERT_TRUE(made);
     EXPECT_TRUE(*made);
-    EXPECT_EQ(contents(folder / L"fresh.md"), "body");
+    EXPECT_EQ(read_file(folder / L"fresh.md"), "body");
 
     auto const head = read_file_bytes(file, 3);
     ASSERT_TRUE(head);
@@ -85,20 +70,19 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
     ASSERT_TRUE(size);
     EXPECT_EQ(size->size, 9u);
     EXPECT_FALSE(size->is_folder);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowsFiles, FoldersAreMadeWithTheirParentsAndAFileBlocksThem)
 {
-    auto const folder = fresh_folder(L"VaxoFolders");
+    TempFolder const temp_folder("VaxoFolders-");
+    auto const& folder = temp_folder.path();
     ASSERT_TRUE(create_folder_all(folder / L"a" / L"b" / L"c"));
     EXPECT_TRUE(std::filesystem::is_directory(folder / L"a" / L"b" / L"c"));
     EXPECT_TRUE(create_folder_all(folder / L"a"));
-    std::ofstream(folder / L"file") << "x";
+    write_file(folder / L"file", "x");
     auto const blocked = create_folder_all(folder / L"file");
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(blocked.message().ends_with("(os error 183)")) << blocked.message();
-    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowsFiles, PathsBecomeTextLosslesslyOrWithReplacement)

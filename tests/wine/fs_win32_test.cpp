@@ -1,10 +1,11 @@
 #include "os/fs.h"
 
+#include "file_text.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <fstream>
 
 namespace vaxo::platform {
 
@@ -26,9 +27,9 @@ TEST(WindowsErrors, CarryTheSystemsTextAndCode)
 
 TEST(WindowsPaths, CanonicalFormIsExtendedLengthWithTheStoredCase)
 {
-    auto const folder = std::filesystem::temp_directory_path() / "VaxoCanon";
-    std::filesystem::create_directories(folder / "Inner");
-    std::ofstream(folder / "Inner" / "Note.TXT") << "x";
+    testing::TempFolder const temp_folder("VaxoCanon-");
+    auto const& folder = temp_folder.path();
+    testing::write_file(folder / "Inner" / "Note.TXT", "x");
 
     auto const lower = std::filesystem::path(folder.wstring() + L"\\inner\\..\\INNER\\note.txt");
     auto const canonical = canonicalize_path(lower);
@@ -40,7 +41,6 @@ TEST(WindowsPaths, CanonicalFormIsExtendedLengthWithTheStoredCase)
     auto const missing = canonicalize_path(folder / "absent.txt");
     ASSERT_FALSE(missing);
     expect_system_text(missing.message(), ERROR_FILE_NOT_FOUND);
-    std::filesystem::remove_all(folder);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "os/process.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -130,8 +132,8 @@ TEST(WindowsProcess, StoppingATreeEndsTheChildAndItsChildren)
         GTEST_SKIP() << "this system's taskkill cannot stop a tree (it refused \"/T\": " << refusal
                      << "); stopping a tree is tested on Linux with process groups";
 
-    auto const id_file = std::filesystem::temp_directory_path() / "vaxo-grandchild.txt";
-    std::filesystem::remove(id_file);
+    testing::TempFolder const temp_folder("vaxo-tree-");
+    auto const id_file = temp_folder.path() / "grandchild.txt";
     auto command = process_command(child_program(), { "tree", id_file.string() });
     command.creation_flags = CREATE_NO_WINDOW_FLAG;
     auto child = spawn_process(command);

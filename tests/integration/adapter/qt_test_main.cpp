@@ -4,6 +4,7 @@
 
 #include "platform/qt/command_channel.h"
 #include "process_reaper.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 
@@ -21,14 +22,9 @@
 
 namespace {
 
-std::filesystem::path use_private_home()
+void use_private_home(std::filesystem::path const& home)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-qt-test-XXXXXX").string();
-    char const* made = mkdtemp(pattern.data());
-    if (!made)
-        std::abort();
-    std::filesystem::path const home(made);
-    setenv("HOME", made, 1);
+    setenv("HOME", home.c_str(), 1);
     for (auto const& [name, folder] :
         { std::pair { "XDG_DATA_HOME", ".local/share" }, std::pair { "XDG_CACHE_HOME", ".cache" },
             std::pair { "XDG_CONFIG_HOME", ".config" }, std::pair { "XDG_RUNTIME_DIR", "runtime" } }) {
@@ -36,7 +32,6 @@ std::filesystem::path use_private_home()
         setenv(name, (home / folder).c_str(), 1);
     }
     std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-    return home;
 }
 
 // What the program hands to the system's opener lands in a log instead of a real program.
@@ -125,7 +120,9 @@ int main(int argc, char** argv)
     // with this process, however it ends.
     vaxo::testing::arm_process_reaper();
 
-    std::filesystem::path const home = use_private_home();
+    vaxo::testing::TempFolder const temp_folder("vaxo-qt-test-");
+    std::filesystem::path const& home = temp_folder.path();
+    use_private_home(home);
     use_stand_in_opener(home);
     pid_t const bus = start_private_bus(home);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -145,7 +142,5 @@ int main(int argc, char** argv)
     }
     stop(xvfb);
     stop(bus);
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return result;
 }

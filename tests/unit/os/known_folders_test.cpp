@@ -1,13 +1,14 @@
 #include "os/known_folders.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace vaxo::platform {
 
@@ -43,15 +44,14 @@ class KnownFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = std::filesystem::temp_directory_path() / ("vaxo-known-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_root / ".config");
         m_env.set("HOME", m_root.string());
         m_env.set("XDG_CONFIG_HOME", std::nullopt);
         m_env.set("XDG_DATA_HOME", std::nullopt);
     }
-    void TearDown() override { std::filesystem::remove_all(m_root); }
 
-    std::filesystem::path m_root;
+    testing::TempFolder m_folder { "vaxo-known-" };
+    std::filesystem::path const m_root = m_folder.path();
     ScopedEnvironment m_env;
 };
 

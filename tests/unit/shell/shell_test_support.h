@@ -2,14 +2,13 @@
 
 #include "context/app_context.h"
 #include "fake_platform.h"
+#include "file_text.h"
 #include "shell/app_state.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -41,8 +40,6 @@ protected:
     ShellTest()
     {
         context.config.frontend_url = frontend();
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-shell-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
         platform.app_data = folder / "com.vaxobusiness.desktop";
         platform.current = monitor(0, 0, 1920, 1080);
     }
@@ -50,22 +47,14 @@ protected:
     {
         // "pc" requests run on threads of their own that reach the fake platform.
         state.action_threads.wait_until_idle();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
-    void write_file(std::filesystem::path const& path, std::string_view bytes)
+    // The shell's tests live in vaxo::shell, where the shared helpers are not found by their plain name.
+    static void write_file(std::filesystem::path const& path, std::string_view bytes)
     {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        vaxo::testing::write_file(path, bytes);
     }
-    std::string read_file(std::filesystem::path const& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
+    static std::string read_file(std::filesystem::path const& path) { return vaxo::testing::read_file(path); }
     // Adds an orb window showing `address`, as the set-up step would have left it.
     void add_orb(platform::Url address = app_page())
     {
@@ -84,7 +73,8 @@ protected:
         return state.orb_position;
     }
 
-    std::filesystem::path folder;
+    TempFolder temp_folder { "vaxo-shell-" };
+    std::filesystem::path const folder = temp_folder.path();
     FakePlatform platform;
     context::ApplicationContext context;
     shell::AppState state { platform, context };

@@ -1,10 +1,9 @@
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace vaxo::testing {
 namespace {
@@ -48,21 +47,12 @@ namespace {
 </script>
 )html";
 
-    std::string read_file(std::filesystem::path const& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     TEST(CommandChannel, PagesOfBothWindowsAreRefusedAndOpenNothingButWindowOpenReachesTheBrowser)
     {
         TestSession session;
         auto const bin = session.root() / "bin";
-        std::filesystem::create_directories(bin);
         auto const opened = session.root() / "opened.log";
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
+        write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened.string() + "'\n");
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         session.prepend_path(bin);
         session.unset_env("BROWSER");

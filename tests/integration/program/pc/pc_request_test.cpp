@@ -1,10 +1,9 @@
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace vaxo::testing {
 namespace {
@@ -44,14 +43,6 @@ std::map<std::string, std::vector<nlohmann::json>> replies_by_id(TestSession con
     return replies;
 }
 
-std::string file_text(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class PcRequest : public ::testing::Test {
 protected:
     // Finds the consent box by its title, gives it the focus and presses a key: Return for its
@@ -86,13 +77,13 @@ TEST_F(PcRequest, ConsentIsAskedAgainAfterARefusalAndEveryRequestGetsOneReply)
         [](auto const& r) { return is_reply(r) && r.value("id", "") == "first"; }, vaxo.get());
     ASSERT_TRUE(first) << vaxo->stderr_text();
     EXPECT_EQ((*first)["result"], nlohmann::json::parse(R"({"error":"denied","ok":false})"));
-    EXPECT_EQ(file_text(session.app_data_folder() / "pc-allowed.txt"), "no");
+    EXPECT_EQ(read_file(session.app_data_folder() / "pc-allowed.txt"), "no");
 
     ASSERT_TRUE(answer_consent("Return")) << vaxo->stderr_text();
     ASSERT_TRUE(TestSession::wait_until([&] { return replies_by_id(session).size() == 202; }))
         << replies_by_id(session).size() << " of 202 requests answered\n"
         << vaxo->stderr_text();
-    EXPECT_EQ(file_text(session.app_data_folder() / "pc-allowed.txt"), "yes");
+    EXPECT_EQ(read_file(session.app_data_folder() / "pc-allowed.txt"), "yes");
 
     auto const unknown = nlohmann::json::parse(R"({"error":"unknown action nope","ok":false})");
     auto const replies = replies_by_id(session);

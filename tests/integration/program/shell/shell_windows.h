@@ -3,17 +3,16 @@
 // The fixture of the tests that run the real program on an X display of the test's own, against
 // the local HTTPS page: the pages of both windows run the steps the test hands them.
 
+#include "file_text.h"
 #include "test_session.h"
 #include "x11_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace vaxo::testing {
@@ -54,12 +53,10 @@ inline constexpr char const* RUNNER_PAGE = R"HTML(<!doctype html>
 <body><script src="/runner.js"></script></body></html>
 )HTML";
 
+// The name the shell's tests know the shared reader by.
 inline std::string read_text(std::filesystem::path const& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return read_file(path);
 }
 
 class ShellWindows : public ::testing::Test {
@@ -96,9 +93,7 @@ protected:
         auto const name = window + "-step-" + std::to_string(step) + ".js";
         // Written whole under another name first, so the page never fetches half a step.
         auto const pages = session.root() / "pages";
-        {
-            std::ofstream(pages / ("." + name), std::ios::binary) << code;
-        }
+        write_file(pages / ("." + name), code);
         std::filesystem::rename(pages / ("." + name), pages / name);
         auto const done = session.wait_for_report([&](nlohmann::json const& report) {
             return report.value("event", "") == "step" && report.value("window", "") == window && report.value("step", 0) == step;
@@ -158,11 +153,7 @@ protected:
     {
         auto const bin = session.root() / "bin";
         auto const opened = session.root() / "opened.txt";
-        std::filesystem::create_directories(bin);
-        {
-            std::ofstream opener(bin / "xdg-open");
-            opener << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
-        }
+        write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + opened.string() + "'\n");
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         session.prepend_path(bin);
         session.unset_env("BROWSER");
