@@ -44,7 +44,8 @@ std::string cut_text(std::string_view text, std::size_t n);
 // set_pc_consent (actions/consent.h) changes all three.
 struct PcConsent {
     std::atomic<bool> allowed { false }; // PC_ALLOWED
-    std::function<std::optional<std::filesystem::path>()> file_path; // pc_allowed_path
+    // Rewrites "pc-allowed.txt"; the shell, which owns the state files, sets it. Failures are dropped.
+    std::function<void(bool on)> store_file;
     std::mutex item_lock;
     std::shared_ptr<platform::CheckMenuItem> item; // the tray's "pc" item, once the tray exists
     // Held while the flag is swapped and the file rewritten, so the file always holds the flag's
@@ -129,6 +130,7 @@ struct ActionContext {
     platform::Platform& platform;
     PcConsent& consent;
     QuestionGate& questions;
+    std::mutex& file_write_lock;
     std::string window = "orb";
     ActionThreads* threads = nullptr; // told when a request thread starts and ends; may be null
     // Set when a dialog can never deliver its answer (the event loop has ended): the request then

@@ -1,25 +1,9 @@
 #include "actions/consent.h"
 
-#include "support/atomic_file.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace vaxo::actions {
 
 namespace {
-
-void write_consent_file(PcConsent& consent, bool on)
-{
-    if (!consent.file_path)
-        return;
-    std::optional<std::filesystem::path> const path = consent.file_path();
-    if (!path)
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(path->parent_path(), ignored);
-    (void)replace_file_contents(*path, on ? PC_ALLOWED_YES : PC_ALLOWED_NO);
-}
 
 // Several threads may set the item at once and the platform may carry each change to the UI thread
 // later. Setting it to the flag's value until the flag holds still makes the last change agree with
@@ -56,7 +40,8 @@ void set_pc_consent(PcConsent& consent, bool on)
     {
         std::lock_guard lock(consent.file_lock);
         consent.allowed.exchange(on);
-        write_consent_file(consent, on);
+        if (consent.store_file)
+            consent.store_file(on);
     }
     show_consent_in_item(consent);
 }

@@ -7,9 +7,6 @@
 
 namespace vaxo::actions {
 
-inline constexpr std::string_view PC_ALLOWED_YES = "yes";
-inline constexpr std::string_view PC_ALLOWED_NO = "no";
-
 inline constexpr std::string_view CONSENT_TITLE = "Let Vaxo use this PC?";
 inline constexpr std::string_view CONSENT_MESSAGE
     = "Vaxo would like to use this computer for you: open apps and websites, type, take screenshots when you ask, "
@@ -28,7 +25,7 @@ inline constexpr std::string_view DENIED = "denied";
 // reply.
 bool ask_user(ActionContext& context, platform::MessageDialog question);
 
-// Sets the flag, rewrites "pc-allowed.txt" and sets the tray's check item, in that order, also when
+// Sets the flag, rewrites "pc-allowed.txt" (PcConsent::store_file) and sets the tray's check item, in that order, also when
 // nothing changes. Any thread; failures of the file or the item are dropped.
 void set_pc_consent(PcConsent& consent, bool on);
 

@@ -20,6 +20,7 @@ namespace {
     constexpr std::size_t MAX_APPEND_CHARS = 200000;
 
     constexpr std::string_view NOTHING_FOUND = "nothing found";
+    constexpr std::string_view DOESNT_EXIST = "that file or folder doesn't exist";
     constexpr std::string_view ONLY_READS_TEXT
         = "Vaxo can only read text files (.txt, .md, .csv, .json, .html\xE2\x80\xA6)";
     constexpr std::string_view TOO_BIG = "that file is too big to read out";
@@ -30,16 +31,11 @@ namespace {
     constexpr std::string_view ONLY_ADDS_TO_TEXT = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
     constexpr std::string_view NEW_FILE_KINDS = "new files must be .txt .md .csv .html or .json";
     constexpr std::string_view FOLDER_NEEDS_NAME = "the folder needs a name";
+    constexpr std::string_view ONLY_OPENS_FILES_AND_FOLDERS = "Vaxo only opens ordinary files and folders";
 
     // Requests run on threads of their own. The file system is shared by all of them, so the actions
-    // that change it take turns: two requests on the same file never interleave, and two create_file
-    // requests never pick the same free name. The shell is asked to open a file only after the lock is
-    // let go, since it waits on the UI thread.
-    std::mutex& file_write_lock()
-    {
-        static std::mutex lock;
-        return lock;
-    }
+    // that change it take turns (ActionContext::file_write_lock). The shell is asked to open a file
+    // only after the lock is let go, since it waits on the UI thread.
 
     std::string error_text(std::string_view text)
     {
@@ -52,9 +48,12 @@ namespace {
         return open != nullptr && open->is_boolean() && open->get<bool>();
     }
 
-    bool is_writable_text(std::string_view extension)
+    // After a write the page may ask to see the file; a type that would run is written but not
+    // opened, as open_path would refuse it.
+    void open_if_asked(ActionContext& context, ActionRequest const& request, std::filesystem::path const& path)
     {
-        return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(BLOCKED_EXTENSIONS, extension);
+        if (open_requested(request) && !extension_in(BLOCKED_EXTENSIONS, file_extension(path)))
+            (void)context.platform.open_path_with_shell(path);
     }
 
     std::string join_lines(std::vector<std::string> const& lines)
@@ -97,6 +96,8 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
     auto const metadata = platform::file_metadata(*target);
     if (!metadata)
         return metadata.error();
+    if (!metadata->is_regular)
+        return make_error(std::string(platform::NOT_A_FILE));
     if (metadata->size > MAX_READ_BYTES)
         return make_error(error_text(TOO_BIG));
     // The file may grow between the size check and the read; one byte past the limit tells.
@@ -116,6 +117,11 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
         return target.error();
     if (extension_in(BLOCKED_EXTENSIONS, file_extension(*target)))
         return make_error(error_text(NO_PROGRAMS));
+    auto const metadata = platform::file_metadata(*target);
+    if (!metadata)
+        return metadata.error();
+    if (!metadata->is_regular && !metadata->is_folder)
+        return make_error(error_text(ONLY_OPENS_FILES_AND_FOLDERS));
     if (auto opened = context.platform.open_path_with_shell(*target); !opened)
         return opened.error();
     return ok_text("opened " + path_text(*target));
@@ -123,7 +129,7 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
 
 ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
 {
-    std::unique_lock lock(file_write_lock());
+    std::unique_lock lock(context.file_write_lock);
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
@@ -139,21 +145,24 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     if (auto written = platform::replace_file(*canonical_target, content); !written)
         return written.error();
     lock.unlock();
-    if (open_requested(request))
-        (void)context.platform.open_path_with_shell(*target);
+    open_if_asked(context, request, *target);
     return ok_text("rewrote " + path_text(*target));
 }
 
 ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
 {
-    std::unique_lock lock(file_write_lock());
+    std::unique_lock lock(context.file_write_lock);
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
     if (!is_writable_text(file_extension(*target)))
         return make_error(error_text(ONLY_ADDS_TO_TEXT));
+    // Added to where the links lead, which resolve_target_file has checked.
+    auto const canonical_target = canonical_or_none(*target);
+    if (!canonical_target)
+        return make_error(error_text(DOESNT_EXIST));
     std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
-    auto const appended = platform::append_to_file(*target, [&text](std::optional<char> last_byte) {
+    auto const appended = platform::append_to_file(*canonical_target, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
         return text;
@@ -161,8 +170,7 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     if (!appended)
         return appended.error();
     lock.unlock();
-    if (open_requested(request))
-        (void)context.platform.open_path_with_shell(*target);
+    open_if_asked(context, request, *target);
     return ok_text("added to " + path_text(*target));
 }
 
@@ -172,7 +180,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(error_text(NEW_FILE_KINDS));
-    std::unique_lock lock(file_write_lock());
+    std::unique_lock lock(context.file_write_lock);
     auto const folder = app_documents_folder(context.platform);
     if (!folder)
         return folder.error();
@@ -190,8 +198,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
         if (!*created)
             continue;
         lock.unlock();
-        if (open_requested(request))
-            (void)context.platform.open_path_with_shell(candidate);
+        open_if_asked(context, request, candidate);
         return ok_text("saved " + path_text(candidate));
     }
 }
@@ -201,7 +208,7 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
         return make_error(error_text(FOLDER_NEEDS_NAME));
-    std::unique_lock lock(file_write_lock());
+    std::unique_lock lock(context.file_write_lock);
     auto const folder = app_documents_folder(context.platform);
     if (!folder)
         return folder.error();

@@ -186,6 +186,14 @@ namespace {
     }
 #endif
 
+    // The folder itself may be a link or a junction to anywhere; everything made or rewritten in it
+    // must stay in the user's Documents.
+    bool lies_in_documents(std::filesystem::path const& documents, std::filesystem::path const& folder)
+    {
+        auto const canonical_folder = canonical_or_none(folder);
+        return canonical_folder && path_starts_with_folder(canonical_or_none(documents), *canonical_folder);
+    }
+
     bool is_kept_punctuation(char32_t c)
     {
         return c == U' ' || c == U'-' || c == U'_' || c == U'.' || c == U'(' || c == U')';
@@ -196,6 +204,11 @@ namespace {
 bool extension_in(std::span<std::string_view const> list, std::string_view extension)
 {
     return std::find(list.begin(), list.end(), extension) != list.end();
+}
+
+bool is_writable_text(std::string_view extension)
+{
+    return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(READ_ONLY_TEXT_EXTENSIONS, extension);
 }
 
 Result<std::filesystem::path> resolve_user_path(platform::Platform& platform, std::string const& path_text_in)
@@ -229,6 +242,13 @@ Result<std::filesystem::path> resolve_target_file(platform::Platform& platform, 
     auto file = *folder / path_from_text(name);
     if (!platform::file_metadata(file))
         return make_error("there's no file called " + name + " in Documents\\Vaxo");
+    // A link in the folder may lead anywhere; where it leads must pass the test a path passes.
+    auto const home = platform.known_folder(platform::KnownFolder::profile);
+    auto const canonical_file = canonical_or_none(file);
+    if (!canonical_file
+        || !(path_starts_with_folder(canonical_or_none(folder.value()), *canonical_file)
+            || path_starts_with_folder(canonical_or_none(home), *canonical_file)))
+        return make_error(std::string(OUTSIDE_PROFILE));
     return file;
 }
 
@@ -240,7 +260,19 @@ Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
     if (auto created = platform::create_folder_all(folder); !created)
         return created.error();
+    if (!lies_in_documents(*documents, folder))
+        return make_error(std::string(OUTSIDE_PROFILE));
     return folder;
+}
+
+void remove_file_action_leftovers(platform::Platform& platform)
+{
+    auto const documents = platform.known_folder(platform::KnownFolder::documents);
+    if (!documents)
+        return;
+    auto const folder = *documents / path_from_text(APP_FOLDER_NAME);
+    if (lies_in_documents(*documents, folder))
+        platform::remove_replace_leftovers(folder, platform::Subfolders::include);
 }
 
 std::string sanitize_file_name(std::string_view text)

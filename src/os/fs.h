@@ -43,7 +43,12 @@ Status list_directory(
 struct FileMetadata {
     std::uint64_t size = 0;
     bool is_folder = false;
+    bool is_regular = false; // an ordinary file: no folder, pipe, device or socket
 };
+
+// The error of the reading and writing functions below for anything but an ordinary file. They
+// never wait on a pipe or a device, and never read from one.
+inline constexpr std::string_view NOT_A_FILE = "that's not an ordinary file";
 
 // Creates a folder and the folders above it that are missing; a folder that exists already, also
 // one made meanwhile by someone else, is no error.
@@ -52,15 +57,32 @@ Status create_folder_all(std::filesystem::path const& path);
 // Links are followed.
 Result<FileMetadata> file_metadata(std::filesystem::path const& path);
 
-// The first `limit` bytes of a file (all of it when it is shorter).
+// The first `limit` bytes of an ordinary file (all of it when it is shorter); NOT_A_FILE for
+// anything else.
 Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size_t limit);
 
-// Replaces the whole content at once: the bytes go to a new file in the same folder, which then
-// takes the old one's place, so a crash leaves either the old or the new content.
+// The one way the program replaces a file whole, so that a crash leaves either the old or the new
+// content: the bytes go to a new file in the same folder under a short hidden name of its own
+// (is_replace_temporary_name), are flushed to the disk, and that file then takes the old one's
+// place, keeping the old one's permissions. The folder must exist. On failure the old file is
+// untouched and the temporary file is gone; only a kill can leave one behind.
 Status replace_file(std::filesystem::path const& path, std::string_view bytes);
 
-// Adds to the end of an existing file without touching what it holds. `tail` is given the file's
-// last byte (none when it is empty) and returns the bytes to add.
+// replace_file's temporary names: ".vaxo-", eight lower-case hexadecimal digits, ".tmp". Short,
+// so a file whose own name is as long as the folder allows can still be replaced.
+std::filesystem::path replace_temporary_path(std::filesystem::path const& target);
+bool is_replace_temporary_name(NativeStringView name);
+
+// Removes the temporaries that replacements cut short by a kill left in `folder` (and, when asked,
+// in the folders below it, never through a link): ordinary files, not links, with replace_file's
+// names only. Call it only while nothing can be replacing a file there. A missing folder is no
+// error.
+enum class Subfolders { skip, include };
+void remove_replace_leftovers(std::filesystem::path const& folder, Subfolders subfolders = Subfolders::skip);
+
+// Adds to the end of an existing ordinary file without touching what it holds (NOT_A_FILE for
+// anything else). `tail` is given the file's last byte (none when it is empty) and returns the bytes
+// to add.
 Status append_to_file(
     std::filesystem::path const& path, std::function<std::string(std::optional<char> last_byte)> const& tail);
 

@@ -45,6 +45,8 @@ struct AppState {
 
     std::atomic<bool> orb_reload { false }; // ORB_RELOAD
 
+    std::mutex file_write_lock; // held by the file actions that change the user's files
+
     DownloadNames download_names; // the orb's downloads under way
 
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
@@ -53,7 +55,7 @@ struct AppState {
     actions::ActionContext action_context()
     {
         return actions::ActionContext {
-            .platform = platform, .consent = consent, .questions = questions, .threads = &action_threads
+            .platform = platform, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &action_threads
         };
     }
 };

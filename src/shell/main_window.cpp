@@ -2,7 +2,7 @@
 
 #include "shell/page_hooks.h"
 #include "shell/setup.h"
-#include "support/atomic_file.h"
+#include "shell/state_files.h"
 
 #include <algorithm>
 #include <limits>
@@ -51,12 +51,7 @@ void remember_orb_move(AppState& state, platform::PhysicalPosition moved_to)
         std::lock_guard lock(state.orb_position_lock);
         state.orb_position = position;
     }
-    auto const path = orb_position_path(state);
-    if (!path)
-        return;
-    std::error_code ignored;
-    std::filesystem::create_directories(path->parent_path(), ignored);
-    (void)replace_file_contents(*path, format_orb_position(position));
+    write_orb_position(state.platform, position);
 }
 
 }
@@ -88,11 +83,6 @@ void on_window_event(AppState& state, std::string const& label, platform::Window
         if (close->prevent_close)
             close->prevent_close();
     }
-}
-
-std::string format_orb_position(OrbPosition position)
-{
-    return std::to_string(position.x) + "," + std::to_string(position.y);
 }
 
 }

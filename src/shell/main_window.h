@@ -22,7 +22,4 @@ void on_second_instance(AppState& state, std::vector<std::string> const& args, s
 // "orb-position.txt") and turns a close of the main window into a hide. UI thread.
 void on_window_event(AppState& state, std::string const& label, platform::WindowEvent const& event);
 
-// The text of "orb-position.txt": centre x and top y, joined by a comma, no line end.
-std::string format_orb_position(OrbPosition position);
-
 }

@@ -17,6 +17,7 @@
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/setup.h"
+#include "shell/state_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
 
     context::ApplicationContext context;
     shell::AppState state(platform, context);
-    state.consent.file_path = [&platform] { return shell::pc_allowed_path(platform); };
+    state.consent.store_file = [&platform](bool on) { shell::write_pc_allowed(platform, on); };
     auto action_context = state.action_context();
 
     int const log = ::open((root / LOG_FILE).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -26,6 +26,7 @@ struct Orb {
     vaxo::testing::FakePlatform fake;
     vaxo::actions::PcConsent consent;
     vaxo::actions::QuestionGate questions;
+    std::mutex file_write_lock;
     vaxo::actions::ActionThreads threads;
 };
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     orb.fake.answer_dialog(false);
     vaxo::actions::on_pc_command(
-        vaxo::actions::ActionContext { .platform = orb.fake, .consent = orb.consent, .questions = orb.questions, .threads = &orb.threads },
+        vaxo::actions::ActionContext { .platform = orb.fake, .consent = orb.consent, .questions = orb.questions, .file_write_lock = orb.file_write_lock, .threads = &orb.threads },
         argument);
     orb.threads.wait_until_idle();
     std::vector<std::string> scripts;

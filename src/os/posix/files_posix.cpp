@@ -1,7 +1,6 @@
 #include "os/fs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,14 +73,30 @@ namespace {
         return EntryKind::other;
     }
 
-    // A name in the target's folder that no other writer picks: hidden, and unique to this process
-    // and call.
-    std::filesystem::path temporary_sibling(std::filesystem::path const& path)
+    // Opens without waiting: a pipe with no writer, or a device, would otherwise hold the open or the
+    // first read for ever. The caller looks at what it got before reading.
+    int open_without_waiting(char const* path, int flags)
     {
-        static std::atomic<unsigned> counter { 0 };
-        std::string name = "." + path.filename().native() + ".vaxo-" + std::to_string(::getpid()) + "-"
-            + std::to_string(counter.fetch_add(1));
-        return path.parent_path() / name;
+        return open_retrying(path, flags | O_NONBLOCK | O_NOCTTY);
+    }
+
+    Error not_a_file()
+    {
+        return make_error(std::string(NOT_A_FILE));
+    }
+
+    // A new temporary file beside the target, under a name no one else holds.
+    int create_temporary(std::filesystem::path const& target, std::filesystem::path& temporary)
+    {
+        constexpr int ATTEMPTS = 16;
+        int fd = -1;
+        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+            temporary = replace_temporary_path(target);
+            fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+        }
+        return fd;
     }
 
 }
@@ -138,17 +153,21 @@ Result<FileMetadata> file_metadata(std::filesystem::path const& path)
     struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return last_error();
-    return FileMetadata { static_cast<std::uint64_t>(info.st_size), S_ISDIR(info.st_mode) };
+    return FileMetadata { static_cast<std::uint64_t>(info.st_size), S_ISDIR(info.st_mode), S_ISREG(info.st_mode) };
 }
 
 Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size_t limit)
 {
-    Descriptor const fd(open_retrying(path.c_str(), O_RDONLY));
+    Descriptor const fd(open_without_waiting(path.c_str(), O_RDONLY));
     if (!fd.valid())
         return last_error();
-    std::string bytes;
     struct stat info { };
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
+    if (::fstat(fd.get(), &info) != 0)
+        return last_error();
+    if (!S_ISREG(info.st_mode))
+        return not_a_file();
+    std::string bytes;
+    if (info.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
     char chunk[65536];
     while (bytes.size() < limit) {
@@ -169,8 +188,8 @@ Status replace_file(std::filesystem::path const& path, std::string_view bytes)
 {
     struct stat old { };
     bool const had_old = ::stat(path.c_str(), &old) == 0;
-    std::filesystem::path const temporary = temporary_sibling(path);
-    Descriptor const fd(open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    std::filesystem::path temporary;
+    Descriptor const fd(create_temporary(path, temporary));
     if (!fd.valid())
         return last_error();
     // The new file keeps the old one's permissions, as rewriting it in place would.
@@ -185,12 +204,14 @@ Status replace_file(std::filesystem::path const& path, std::string_view bytes)
 
 Status append_to_file(std::filesystem::path const& path, std::function<std::string(std::optional<char>)> const& tail)
 {
-    Descriptor const fd(open_retrying(path.c_str(), O_RDWR | O_APPEND));
+    Descriptor const fd(open_without_waiting(path.c_str(), O_RDWR | O_APPEND));
     if (!fd.valid())
         return last_error();
     struct stat info { };
     if (::fstat(fd.get(), &info) != 0)
         return last_error();
+    if (!S_ISREG(info.st_mode))
+        return not_a_file();
     std::optional<char> last;
     if (info.st_size > 0) {
         char byte = 0;

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 namespace vaxo::platform {
@@ -49,12 +48,43 @@ namespace {
         return true;
     }
 
-    std::filesystem::path temporary_sibling(std::filesystem::path const& path)
+    Error not_a_file()
     {
-        static std::atomic<unsigned> counter { 0 };
-        std::wstring name = L"." + path.filename().native() + L".vaxo-" + std::to_wstring(GetCurrentProcessId()) + L"-"
-            + std::to_wstring(counter.fetch_add(1));
-        return path.parent_path() / name;
+        return make_error(std::string(NOT_A_FILE));
+    }
+
+    // Only files on a disk: a pipe, a console or another device is never read or written.
+    bool is_ordinary(HANDLE file)
+    {
+        if (GetFileType(file) != FILE_TYPE_DISK)
+            return false;
+        BY_HANDLE_FILE_INFORMATION info {};
+        return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+
+    // A new temporary file beside the target, under a name no one else holds.
+    HANDLE create_temporary(std::filesystem::path const& target, std::filesystem::path& temporary)
+    {
+        constexpr int ATTEMPTS = 16;
+        HANDLE file = INVALID_HANDLE_VALUE;
+        for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+            temporary = replace_temporary_path(target);
+            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+                return file;
+        }
+        return file;
+    }
+
+    // ReplaceFileW keeps the replaced file's attributes and security; a file that does not exist yet
+    // is simply moved into place.
+    bool move_into_place(std::filesystem::path const& temporary, std::filesystem::path const& target)
+    {
+        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return true;
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
+        return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
 
 }
@@ -119,7 +149,8 @@ Result<FileMetadata> file_metadata(std::filesystem::path const& path)
     if (!GetFileInformationByHandle(file.get(), &info))
         return last_error();
     std::uint64_t const size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return FileMetadata { size, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 };
+    bool const folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return FileMetadata { size, folder, !folder && GetFileType(file.get()) == FILE_TYPE_DISK };
 }
 
 Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size_t limit)
@@ -128,6 +159,8 @@ Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size
         CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return last_error();
+    if (!is_ordinary(file.get()))
+        return not_a_file();
     std::string bytes;
     char chunk[65536];
     while (bytes.size() < limit) {
@@ -144,16 +177,15 @@ Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size
 
 Status replace_file(std::filesystem::path const& path, std::string_view bytes)
 {
-    std::filesystem::path const temporary = temporary_sibling(path);
+    std::filesystem::path temporary;
     bool ok = false;
     {
-        Handle const file(
-            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle const file(create_temporary(path, temporary));
         if (!file.valid())
             return last_error();
         ok = write_all(file.get(), bytes) && FlushFileBuffers(file.get());
     }
-    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (ok && move_into_place(temporary, path))
         return {};
     Error error = last_error();
     DeleteFileW(temporary.c_str());
@@ -167,6 +199,8 @@ Status append_to_file(std::filesystem::path const& path, std::function<std::stri
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return last_error();
+    if (!is_ordinary(file.get()))
+        return not_a_file();
     LARGE_INTEGER size {};
     if (!GetFileSizeEx(file.get(), &size))
         return last_error();

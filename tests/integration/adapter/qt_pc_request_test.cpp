@@ -3,6 +3,7 @@
 #include "platform/qt/message_dialogs.h"
 #include "platform/qt/qt_platform.h"
 #include "qt_test_support.h"
+#include "shell/state_files.h"
 #include "shell/title_commands.h"
 #include "support/json.h"
 
@@ -59,7 +60,7 @@ protected:
     {
         platform = std::make_unique<QtPlatform>("com.vaxobusiness.test");
         consent_file = *platform->app_data_folder() / "pc-allowed.txt";
-        consent.file_path = [path = consent_file] { return std::optional(path); };
+        consent.store_file = [this](bool on) { shell::write_pc_allowed(*platform, on); };
         server.add_html("/app.html", ORB_PAGE);
 
         platform::WindowSettings settings;
@@ -89,7 +90,7 @@ protected:
 
     actions::ActionContext context()
     {
-        return actions::ActionContext { .platform = *platform, .consent = consent, .questions = questions, .threads = &threads };
+        return actions::ActionContext { .platform = *platform, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &threads };
     }
 
     bool saw_title(std::string const& title)
@@ -150,6 +151,7 @@ protected:
     std::unique_ptr<QtPlatform> platform;
     actions::PcConsent consent;
     actions::QuestionGate questions;
+    std::mutex file_write_lock;
     actions::ActionThreads threads;
     std::filesystem::path consent_file;
     std::vector<std::string> titles;

@@ -58,7 +58,8 @@ namespace {
         {
             actions::PcConsent consent;
             actions::QuestionGate questions;
-            actions::ActionContext context { *platform, consent, questions };
+            std::mutex file_write_lock;
+            actions::ActionContext context { *platform, consent, questions, file_write_lock };
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {

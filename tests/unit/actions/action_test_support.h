@@ -18,6 +18,24 @@ inline std::string reply(ActionOutcome const& outcome)
     return print_json(action_result(outcome));
 }
 
+// The text of an ok reply, or of an error; each fails the test when the outcome is the other kind.
+inline std::string ok(ActionOutcome const& outcome)
+{
+    EXPECT_TRUE(outcome) << outcome.message();
+    if (!outcome)
+        return {};
+    EXPECT_EQ(outcome->at("ok"), true);
+    return outcome->at("text").get<std::string>();
+}
+
+inline std::string error(ActionOutcome const& outcome)
+{
+    EXPECT_FALSE(outcome) << print_json(outcome.value());
+    if (outcome)
+        return {};
+    return outcome.message();
+}
+
 inline std::string repeat(std::string_view piece, std::size_t times)
 {
     std::string out;

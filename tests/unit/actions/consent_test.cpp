@@ -157,11 +157,7 @@ TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
         std::filesystem::remove_all(consent_file.parent_path());
         if (c.folder_blocked)
             std::ofstream(consent_file.parent_path()) << "in the way";
-        consent.file_path = [has_path = c.has_path, path = consent_file]() -> std::optional<std::filesystem::path> {
-            if (!has_path)
-                return std::nullopt;
-            return path;
-        };
+        fake.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
         consent.set_item(c.has_item ? item : nullptr);
         consent.allowed = !c.on;
         item->checked = !c.on;

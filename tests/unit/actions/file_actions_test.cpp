@@ -1,9 +1,11 @@
 #include "actions/file_actions.h"
 
+#include "action_test_support.h"
 #include "user_folders.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <set>
@@ -20,23 +22,6 @@ namespace {
     Json request(Json members)
     {
         return members;
-    }
-
-    std::string ok(ActionOutcome const& outcome)
-    {
-        EXPECT_TRUE(outcome) << outcome.message();
-        if (!outcome)
-            return {};
-        EXPECT_EQ(outcome->at("ok"), true);
-        return outcome->at("text").get<std::string>();
-    }
-
-    std::string error(ActionOutcome const& outcome)
-    {
-        EXPECT_FALSE(outcome) << print_json(outcome.value());
-        if (outcome)
-            return {};
-        return outcome.message();
     }
 
     constexpr char const* ONLY_REWRITES
@@ -80,7 +65,7 @@ TEST_F(FileActions, ReadChecksKindAndSizeThenDecodesLeniently)
         { documents() / "big.log", "", "that file is too big to read out" },
         { documents() / "long.md", std::string(20000, 'b') + "\xE2\x80\xA6 (cut short)", "" },
         { documents() / "latin.csv", "caf\xEF\xBF\xBD", "" },
-        { documents() / "folder.txt", "", "Is a directory (os error 21)" },
+        { documents() / "folder.txt", "", "that's not an ordinary file" },
         { documents() / "missing.txt", "", "that file or folder doesn't exist" },
         { outside / "x.txt", "", "Vaxo only looks inside your own user folder" },
     };
@@ -130,15 +115,21 @@ TEST_F(FileActions, ReadCutsWideAndBrokenTextAtTheTwentyThousandthCharacter)
     }
 }
 
-TEST_F(FileActions, ReadStopsAtTheLimitWhenTheFileGrowsWhileRead)
+TEST_F(FileActions, ReadOfAPipeAnswersAtOnceWhileAWriterWaitsOnIt)
 {
-    // A pipe reports a size of 0 and then delivers more than the limit, as a file that grows
-    // between the size check and the read would.
+    // A pipe reports a size of 0 and then delivers whatever its writer sends, without end: it is
+    // refused before anything is read.
     auto const pipe = documents() / "growing.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&pipe] {
+    // A reader of the test's own lets the writer open the pipe and fill it; once it leaves, the
+    // writer's next write fails and it ends.
+    int const reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> writing = false;
+    std::thread writer([&pipe, &writing] {
         int const fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+        writing = true;
         std::string const block(65536, 'g');
         for (int i = 0; i < 40 && fd >= 0; ++i) {
             if (::write(fd, block.data(), block.size()) < 0)
@@ -146,9 +137,12 @@ TEST_F(FileActions, ReadStopsAtTheLimitWhenTheFileGrowsWhileRead)
         }
         ::close(fd);
     });
+    while (!writing)
+        std::this_thread::yield();
     auto const outcome = action_read(context, request({ { "path", pipe.string() } }));
+    EXPECT_EQ(error(outcome), "that's not an ordinary file");
+    ::close(reader);
     writer.join();
-    EXPECT_EQ(error(outcome), "that file is too big to read out");
 }
 
 TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
@@ -187,7 +181,7 @@ TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
         { { { "name", "notes.txt" }, { "content", "a\nb" } }, "rewrote " + notes, "" },
         { { { "path", notes }, { "content", "c\r\nd" } }, "rewrote " + notes, "" },
         { { { "path", (documents() / "report.txt").string() }, { "content", "x" } }, "", ONLY_REWRITES },
-        { { { "name", "escape.txt" }, { "content", "x" } }, "", ONLY_REWRITES },
+        { { { "name", "escape.txt" }, { "content", "x" } }, "", "Vaxo only looks inside your own user folder" },
         { { { "name", "missing.txt" } }, "", "there's no file called missing.txt in Documents\\Vaxo" },
         { { { "path", (vaxo_folder() / "missing.txt").string() } }, "", "that file or folder doesn't exist" },
         { { { "name", "run.bat" } }, "", "Vaxo only writes text files" },

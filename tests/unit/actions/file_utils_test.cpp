@@ -177,6 +177,33 @@ TEST(ExtensionLists, ScriptsAreReadableButBlocked)
     EXPECT_FALSE(extension_in(NEW_FILE_EXTENSIONS, "htm"));
 }
 
+TEST(ExtensionLists, OnlyScriptsWindowsRunsAsTheyAreAreNeverWritten)
+{
+    struct Case {
+        char const* extension;
+        bool blocked;
+        bool writable;
+    };
+    Case const cases[] = {
+        { "bat", true, false },
+        { "ps1", true, false },
+        { "js", true, false },
+        { "py", true, true },
+        { "html", true, true },
+        { "htm", true, true },
+        { "txt", false, true },
+        { "md", false, true },
+        { "exe", true, false },
+        { "pyw", true, false },
+        { "png", false, false },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.extension);
+        EXPECT_EQ(extension_in(BLOCKED_EXTENSIONS, c.extension), c.blocked);
+        EXPECT_EQ(is_writable_text(c.extension), c.writable);
+    }
+}
+
 using ResolveUserPath = UserFolders;
 
 TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)

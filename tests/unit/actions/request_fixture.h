@@ -3,6 +3,7 @@
 #include "actions/action.h"
 #include "actions/action_worker.h"
 #include "fake_platform.h"
+#include "shell/state_files.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,9 @@ protected:
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder");
         folder = pattern;
-        consent_file = folder / "app-data" / "pc-allowed.txt";
-        consent.file_path = [path = consent_file] { return std::optional(path); };
+        fake.app_data = folder / "app-data";
+        consent_file = *fake.app_data / "pc-allowed.txt";
+        consent.store_file = [this](bool on) { shell::write_pc_allowed(fake, on); };
         platform::WindowSettings orb;
         orb.label = "orb";
         (void)fake.create_webview_window(orb);
@@ -45,7 +47,7 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .questions = questions, .threads = &threads }; }
+    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &threads }; }
 
     void send(std::string_view argument) { on_pc_command(context(), argument); }
 
@@ -90,6 +92,7 @@ protected:
     testing::FakePlatform fake;
     PcConsent consent;
     QuestionGate questions;
+    std::mutex file_write_lock;
     ActionThreads threads;
     std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
     std::filesystem::path folder;

@@ -91,7 +91,7 @@ protected:
         return found;
     }
 
-    ActionContext context() { return ActionContext { fake, consent, questions }; }
+    ActionContext context() { return ActionContext { fake, consent, questions, file_write_lock }; }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
     // the script behind the prefix and exactly the case's variables.
@@ -122,6 +122,7 @@ protected:
     OrbPlatform fake;
     PcConsent consent;
     QuestionGate questions;
+    std::mutex file_write_lock;
 };
 
 }

@@ -82,7 +82,8 @@ protected:
     FakePlatform platform;
     actions::PcConsent consent;
     actions::QuestionGate questions;
-    actions::ActionContext context { platform, consent, questions };
+    std::mutex file_write_lock;
+    actions::ActionContext context { platform, consent, questions, file_write_lock };
 };
 
 }

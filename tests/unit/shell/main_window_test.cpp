@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/setup.h"
+#include "shell/state_files.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {

@@ -1,9 +1,13 @@
 #include "shell/setup.h"
 
+#include "shell/state_files.h"
 #include "shell_test_support.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace vaxo::shell {
@@ -39,7 +43,9 @@ TEST_F(Setup, ReadsTheSavedOrbPlace)
         { "leading zeros", "007,-0", std::pair { 7, 0 } },
         { "Unicode white space", "\xE3\x80\x80" "962\xC2\xA0,\t4\r\n", std::pair { 962, 4 } },
         { "empty pieces", ",,962,,4,,", std::pair { 962, 4 } },
-        { "a huge file of white space", std::string(1 << 20, ' ') + "1,2" + std::string(1 << 20, '\n'), std::pair { 1, 2 } },
+        { "as large as a state file may be", std::string(MAX_STATE_FILE_BYTES - 3, ' ') + "1,2", std::pair { 1, 2 } },
+        { "one byte larger", std::string(MAX_STATE_FILE_BYTES - 2, ' ') + "1,2", std::nullopt },
+        { "a huge file of white space", std::string(1 << 20, ' ') + "1,2" + std::string(1 << 20, '\n'), std::nullopt },
         { "one number", "962", std::nullopt },
         { "three numbers", "1,2,3", std::nullopt },
         { "one past the largest", "2147483648,4", std::nullopt },
@@ -101,6 +107,8 @@ TEST_F(Setup, ReadsTheConsent)
         { "not UTF-8", "yes\xFF", false },
         { "binary", std::string("yes\0", 4), false },
         { "huge", std::string(1 << 20, 'y'), false },
+        { "yes after white space, as large as a state file may be", std::string(MAX_STATE_FILE_BYTES - 3, '\n') + "yes", true },
+        { "yes after white space, one byte larger", std::string(MAX_STATE_FILE_BYTES - 2, '\n') + "yes", false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,26 +129,72 @@ TEST_F(Setup, ReadsTheConsent)
     }
 }
 
-TEST_F(Setup, ClearsWhatAReplacementCutShortLeftBesideTheStateFiles)
+TEST_F(Setup, ClearsWhatReplacementsCutShortLeftBesideTheStateFilesAndInTheVaxoFolder)
 {
+    auto const vaxo = folder / "Documents" / "Vaxo";
+    platform.folders[platform::KnownFolder::documents] = folder / "Documents";
     std::filesystem::create_directories(*platform.app_data);
+    std::filesystem::create_directories(vaxo / "plans");
     write_file(consent_file(), "yes");
-    write_file(*platform.app_data / ".pc-allowed.txt.tmp12-3", "n");
-    write_file(*platform.app_data / ".orb-position.txt.tmp12-4", "10,");
+    write_file(*platform.app_data / ".vaxo-0000002a.tmp", "n");
+    write_file(*platform.app_data / ".vaxo-9e3779b9.tmp", "10,");
     write_file(*platform.app_data / "notes.txt", "kept");
+    write_file(vaxo / "notes.txt", "kept");
+    write_file(vaxo / ".vaxo-12345678.tmp", "half a note");
+    write_file(vaxo / "plans" / ".vaxo-abcdef01.tmp", "half a plan");
+    write_file(vaxo / "plans" / ".vaxo-abcdef01.tmp.txt", "the user's own");
     ASSERT_TRUE(setup_app(state));
     EXPECT_TRUE(state.consent.allowed.load());
-    std::vector<std::string> names;
-    for (auto const& entry : std::filesystem::directory_iterator(*platform.app_data))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string> { "notes.txt", "pc-allowed.txt" }));
+    auto const names_in = [](std::filesystem::path const& where) {
+        std::vector<std::string> names;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(where))
+            names.push_back(std::filesystem::relative(entry.path(), where).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(names_in(*platform.app_data), (std::vector<std::string> { "notes.txt", "pc-allowed.txt" }));
+    EXPECT_EQ(names_in(vaxo), (std::vector<std::string> { "notes.txt", "plans", "plans/.vaxo-abcdef01.tmp.txt" }));
+}
+
+TEST_F(Setup, StartsWithStateFilesThatAreHugePipesDevicesOrFolders)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make;
+    };
+    Case const cases[] = {
+        { "a sparse file of a gigabyte",
+            [](std::filesystem::path const& path) {
+                std::ofstream(path) << "yes";
+                std::filesystem::resize_file(path, std::uintmax_t { 1 } << 30);
+            } },
+        { "a pipe no one writes to", [](std::filesystem::path const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a link to an endless device",
+            [](std::filesystem::path const& path) { std::filesystem::create_symlink("/dev/zero", path); } },
+        { "a folder", [](std::filesystem::path const& path) { std::filesystem::create_directory(path); } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(*platform.app_data);
+        std::filesystem::create_directories(*platform.app_data);
+        c.make(position_file());
+        c.make(consent_file());
+        FakePlatform fresh;
+        fresh.app_data = platform.app_data;
+        AppState fresh_state(fresh, context);
+        fresh_state.consent.allowed = true;
+        ASSERT_TRUE(setup_app(fresh_state));
+        EXPECT_FALSE(fresh_state.consent.allowed.load());
+        std::lock_guard lock(fresh_state.orb_position_lock);
+        EXPECT_FALSE(fresh_state.orb_position.set);
+    }
 }
 
 TEST_F(Setup, WithoutAnAppDataFolderReadsNeitherFile)
 {
     write_file(position_file(), "962,4");
     write_file(consent_file(), "yes");
+    auto const consent = consent_file();
     platform.app_data.reset();
     state.consent.allowed = true;
     ASSERT_TRUE(setup_app(state));
@@ -148,8 +202,9 @@ TEST_F(Setup, WithoutAnAppDataFolderReadsNeitherFile)
     EXPECT_FALSE(state.consent.allowed);
     EXPECT_FALSE(orb_position_path(state));
     EXPECT_FALSE(pc_allowed_path(state));
-    ASSERT_TRUE(state.consent.file_path);
-    EXPECT_FALSE(state.consent.file_path());
+    ASSERT_TRUE(state.consent.store_file);
+    state.consent.store_file(false);
+    EXPECT_EQ(read_file(consent), "yes");
 }
 
 TEST_F(Setup, StatePathsLieInTheAppDataFolderAndCreateNothing)
@@ -158,7 +213,11 @@ TEST_F(Setup, StatePathsLieInTheAppDataFolderAndCreateNothing)
     EXPECT_EQ(pc_allowed_path(state), consent_file());
     EXPECT_FALSE(std::filesystem::exists(*platform.app_data));
     ASSERT_TRUE(setup_app(state));
-    EXPECT_EQ(state.consent.file_path(), consent_file());
+    ASSERT_TRUE(state.consent.store_file);
+    state.consent.store_file(true);
+    EXPECT_EQ(read_file(consent_file()), "yes");
+    state.consent.store_file(false);
+    EXPECT_EQ(read_file(consent_file()), "no");
 }
 
 TEST_F(Setup, OpensTheMainWindowThenTheOrbWithAllItsSettings)

@@ -1,0 +1,136 @@
+#include "shell/state_files.h"
+
+#include "platform/fs.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <limits>
+#include <vector>
+
+namespace vaxo::shell {
+
+namespace {
+
+std::optional<std::filesystem::path> app_data_file(platform::Platform& platform, std::string_view name)
+{
+    auto folder = platform.app_data_folder();
+    if (!folder)
+        return std::nullopt;
+    return *folder / name;
+}
+
+void write_state_file(std::optional<std::filesystem::path> const& path, std::string_view content)
+{
+    if (!path)
+        return;
+    if (!platform::create_folder_all(path->parent_path()))
+        return;
+    (void)platform::replace_file(*path, content);
+}
+
+std::optional<std::int32_t> position_number(std::string_view piece)
+{
+    auto const trimmed = trim(piece);
+    std::string_view digits = trimmed;
+    bool const negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+'))
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
+    std::int64_t const limit = negative ? -std::int64_t { std::numeric_limits<std::int32_t>::min() }
+                                        : std::int64_t { std::numeric_limits<std::int32_t>::max() };
+    std::int64_t value = 0;
+    for (char const c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::vector<std::string_view> split_at_commas(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    while (true) {
+        auto const comma = text.find(',');
+        pieces.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos)
+            return pieces;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+}
+
+std::optional<std::filesystem::path> orb_position_path(platform::Platform& platform)
+{
+    return app_data_file(platform, ORB_POSITION_FILE);
+}
+
+std::optional<std::filesystem::path> pc_allowed_path(platform::Platform& platform)
+{
+    return app_data_file(platform, PC_ALLOWED_FILE);
+}
+
+std::optional<std::string> read_state_file(std::optional<std::filesystem::path> const& path)
+{
+    if (!path)
+        return std::nullopt;
+    // One byte past the limit tells a file that is too large from one that just fits.
+    auto bytes = platform::read_file_bytes(*path, MAX_STATE_FILE_BYTES + 1);
+    if (!bytes || bytes->size() > MAX_STATE_FILE_BYTES || !is_valid_utf8(*bytes))
+        return std::nullopt;
+    return std::move(bytes).value();
+}
+
+std::optional<std::int32_t> next_position_number(std::span<std::string_view const> pieces, std::size_t& next)
+{
+    while (next < pieces.size()) {
+        if (auto const number = position_number(pieces[next++]))
+            return number;
+    }
+    return std::nullopt;
+}
+
+OrbPosition parse_orb_position(std::string_view text)
+{
+    auto const trimmed = trim(text);
+    auto const pieces = split_at_commas(trimmed);
+    std::vector<std::int32_t> numbers;
+    std::size_t next = 0;
+    while (auto const number = next_position_number(pieces, next))
+        numbers.push_back(*number);
+    if (numbers.size() != 2)
+        return {};
+    return OrbPosition { .set = true, .x = numbers[0], .y = numbers[1] };
+}
+
+std::string format_orb_position(OrbPosition position)
+{
+    return std::to_string(position.x) + "," + std::to_string(position.y);
+}
+
+bool parse_pc_allowed(std::string_view text)
+{
+    return trim(text) == PC_ALLOWED_YES;
+}
+
+void write_orb_position(platform::Platform& platform, OrbPosition position)
+{
+    write_state_file(orb_position_path(platform), format_orb_position(position));
+}
+
+void write_pc_allowed(platform::Platform& platform, bool on)
+{
+    write_state_file(pc_allowed_path(platform), on ? PC_ALLOWED_YES : PC_ALLOWED_NO);
+}
+
+void remove_state_file_leftovers(platform::Platform& platform)
+{
+    if (auto const folder = platform.app_data_folder())
+        platform::remove_replace_leftovers(*folder);
+}
+
+}
