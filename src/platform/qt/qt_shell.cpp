@@ -1,13 +1,13 @@
 #include "os/fs.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_platform_calls.h"
+#include "platform/shell_open.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 #ifdef _WIN32
-#include <QDir>
 #include <QProcess>
 #else
 #include <QDBusConnection>
@@ -25,21 +25,34 @@ namespace {
     // How long the file manager may take to answer before the folder is opened instead.
     constexpr int FILE_MANAGER_TIMEOUT_MS = 3000;
 
-    // A target with a scheme of more than one letter is an address; anything else (a drive letter
-    // included) is a path.
-    QUrl target_url(std::string const& target)
+    constexpr std::string_view NOT_A_WEB_ADDRESS = "that isn't a web address that can be opened";
+
+    // A web link as the shell should see it: parsed leniently, as a browser's address bar would (a
+    // space, "|", "{", "^", a quotation mark or a stray "%" are encoded, not refused), and handed on
+    // fully encoded. What still is no web address is not opened at all, and never taken for a path.
+    std::optional<QString> web_address(std::string const& text)
     {
-        QUrl const url(to_qstring(target), QUrl::StrictMode);
-        if (url.isValid() && url.scheme().size() > 1)
-            return url;
-        return QUrl::fromLocalFile(from_path(std::filesystem::path(target)));
+        QUrl const url(to_qstring(text), QUrl::TolerantMode);
+        bool const web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
+        if (!url.isValid() || !web || url.host().isEmpty())
+            return std::nullopt;
+        return url.toString(QUrl::FullyEncoded);
     }
 
-    Status open_url(QUrl const& url, std::string const& shown)
+    // A local file or folder as the system's opener takes it: the native path on Windows, a file
+    // address elsewhere.
+    QString local_target(QString const& native)
     {
-        if (!QDesktopServices::openUrl(url))
-            return make_error("couldn't open " + shown);
-        return {};
+#ifdef _WIN32
+        return QDir::toNativeSeparators(native);
+#else
+        return QString::fromUtf8(QUrl::fromLocalFile(native).toEncoded());
+#endif
+    }
+
+    Status open_target(QString const& target)
+    {
+        return open_with_default_program(to_std(target));
     }
 
     Status check_exists(std::filesystem::path const& path)
@@ -77,15 +90,17 @@ namespace {
 
 Status QtPlatform::open_with_shell(std::string const& target)
 {
-    return on_ui([target]() -> Status { return open_url(target_url(target), target); });
+    auto const address = web_address(target);
+    if (!address)
+        return make_error(std::string(NOT_A_WEB_ADDRESS));
+    return on_ui([address = *address]() -> Status { return open_target(address); });
 }
 
 Status QtPlatform::open_path_with_shell(std::filesystem::path const& path)
 {
     if (auto exists = check_exists(path); !exists)
         return exists;
-    return on_ui(
-        [path]() -> Status { return open_url(QUrl::fromLocalFile(from_path(path)), to_std(from_path(path))); });
+    return on_ui([path]() -> Status { return open_target(local_target(from_path(path))); });
 }
 
 Status QtPlatform::reveal_in_folder(std::filesystem::path const& path)
@@ -102,8 +117,7 @@ Status QtPlatform::reveal_in_folder(std::filesystem::path const& path)
         if (show_in_file_manager(QUrl::fromLocalFile(native)))
             return {};
 #endif
-        QString const folder = QFileInfo(native).absolutePath();
-        return open_url(QUrl::fromLocalFile(folder), to_std(folder));
+        return open_target(local_target(QFileInfo(native).absolutePath()));
     });
 }
 

@@ -80,6 +80,68 @@ TEST(QtShell, AddressesAndPathsGoToTheSystemsOpener)
     EXPECT_TRUE(was_opened(folder_url));
 }
 
+// Links that a strict parser refuses reach the opener encoded, as a web address; what is no web
+// address even to a lenient parser reaches it not at all, and never as a local file.
+TEST(QtShell, LinksReachTheOpenerAsWebAddressesOrNotAtAll)
+{
+    QtPlatform platform("com.vaxobusiness.test");
+    struct Case {
+        char const* link;
+        char const* opened; // none: refused
+    };
+    Case const cases[] = {
+        { "https://example.com/a b", "https://example.com/a%20b" },
+        { "https://example.com/a|b", "https://example.com/a%7Cb" },
+        { "https://example.com/{x}", "https://example.com/%7Bx%7D" },
+        { "https://example.com/a^b", "https://example.com/a%5Eb" },
+        { "https://example.com/\"q\"", "https://example.com/%22q%22" },
+        { "https://example.com/%zz", "https://example.com/%25zz" },
+        { "http://example.com/?q=a b&r=|", "http://example.com/?q=a%20b&r=%7C" },
+        { "https://exa mple.com/", nullptr },
+        { "https://", nullptr },
+        { "https:///etc/passwd", nullptr },
+        { "https://[::1/", nullptr },
+        { "ftp://example.com/", nullptr },
+    };
+    int refused = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::string const before = opened_log();
+        auto const opened = platform.open_with_shell(c.link);
+        if (c.opened) {
+            ASSERT_TRUE(opened.ok()) << opened.message();
+            EXPECT_TRUE(was_opened(c.opened)) << opened_log().substr(before.size());
+            continue;
+        }
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.message(), "that isn't a web address that can be opened");
+        // An opener started by mistake would have written before the one started after it.
+        std::string const marker = "https://example.com/after-" + std::to_string(++refused);
+        ASSERT_TRUE(platform.open_with_shell(marker).ok());
+        ASSERT_TRUE(was_opened(marker));
+        EXPECT_EQ(opened_log().substr(before.size()), marker + "\n");
+    }
+    EXPECT_EQ(opened_log().find("file:"), std::string::npos);
+}
+
+TEST(QtShell, AnOpenerThatCannotStartGivesTheSystemsError)
+{
+    QtPlatform platform("com.vaxobusiness.test");
+    std::filesystem::path const file = std::filesystem::path(std::getenv("HOME")) / "here.txt";
+    std::ofstream(file) << "text";
+    std::string const path = std::getenv("PATH");
+    std::filesystem::path const empty = std::filesystem::path(std::getenv("HOME")) / "empty-bin";
+    std::filesystem::create_directories(empty);
+    setenv("PATH", empty.c_str(), 1);
+    auto const link = platform.open_with_shell("https://example.com/");
+    auto const local = platform.open_path_with_shell(file);
+    setenv("PATH", path.c_str(), 1);
+    for (auto const* opened : { &link, &local }) {
+        ASSERT_FALSE(opened->ok());
+        EXPECT_EQ(opened->message(), "No such file or directory (os error 2)");
+    }
+}
+
 // A file manager on the tests' private session bus. It answers on a thread of its own, since the
 // adapter waits for its answer on the UI thread.
 class FakeFileManager : public QObject {
