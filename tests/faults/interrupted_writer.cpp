@@ -2,7 +2,8 @@
 // (which rewrites "orb-position.txt"), sets the consent (which rewrites "pc-allowed.txt"), rewrites
 // a note in Documents/Vaxo with write_file and adds to a journal in Documents with append_file,
 // all through the program's own code on real files. Before and after each step it adds a line to
-// a log, so that the test that kills it knows which step was under way.
+// a log, so that the test that kills it knows which step was under way. It starts by clearing what
+// an earlier kill left, as the program's start does.
 //
 //     interrupted_writer <folder> <first step>
 //
@@ -11,6 +12,7 @@
 
 #include "actions/consent.h"
 #include "actions/file_actions.h"
+#include "actions/file_utils.h"
 #include "context/app_context.h"
 #include "fake_platform.h"
 #include "interrupted_writes.h"
@@ -81,6 +83,10 @@ int main(int argc, char** argv)
     shell::AppState state(platform, context);
     state.consent.store_file = [&platform](bool on) { shell::write_pc_allowed(platform, on); };
     auto action_context = state.action_context();
+
+    // As the program's set-up step does first: what an earlier kill left half-written goes.
+    shell::remove_state_file_leftovers(platform);
+    actions::remove_file_action_leftovers(platform);
 
     int const log = ::open((root / LOG_FILE).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (log < 0) {

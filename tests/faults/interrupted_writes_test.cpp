@@ -1,7 +1,8 @@
 // The program killed while it writes: a child process writes the state files and a user's files
 // through the program's own code (interrupted_writer.cpp) and is killed at a random moment, again
 // and again. Afterwards every file that is replaced whole holds exactly its old or its new content,
-// and the file that is added to still holds everything it held before.
+// and the file that is added to still holds everything it held before; what a kill leaves of a
+// replacement is cleared at the next start.
 
 #include "interrupted_writes.h"
 
@@ -17,6 +18,8 @@
 #include <optional>
 #include <poll.h>
 #include <random>
+#include <regex>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -24,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -70,6 +74,20 @@ namespace {
         bool done = false; // false: killed while the step was under way
         std::uint64_t number = 0;
     };
+
+    // The temporaries of replacements cut short, in the folders where files are replaced whole.
+    std::set<std::filesystem::path> replace_leftovers(std::vector<std::filesystem::path> const& folders)
+    {
+        std::regex const pattern(R"(\.vaxo-[0-9a-f]{8}\.tmp)");
+        std::set<std::filesystem::path> found;
+        for (auto const& folder : folders) {
+            for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+                if (std::regex_match(entry.path().filename().string(), pattern))
+                    found.insert(entry.path());
+            }
+        }
+        return found;
+    }
 
     // The writer's last log line, if it has written one.
     std::optional<Step> last_step(std::filesystem::path const& log)
@@ -147,6 +165,11 @@ namespace {
                 return !ended && std::chrono::steady_clock::now() < give_up;
             };
             if (when.file_events > 0) {
+                // Counted from the first step on: what the start clears comes before it.
+                while (!begun() && still_running())
+                    std::this_thread::sleep_for(1ms);
+                alignas(inotify_event) char stale[4096];
+                while (::read(watch, stale, sizeof stale) > 0) { }
                 int seen = 0;
                 alignas(inotify_event) char events[4096];
                 while (seen < when.file_events && still_running()) {
@@ -229,6 +252,8 @@ namespace {
         std::string old_journal = JOURNAL_START;
         std::uint64_t next = 1;
         bool killed_inside_a_step = false;
+        std::set<std::filesystem::path> left_before;
+        bool left_a_temporary = false;
 
         for (int round = 0; round < ROUNDS; ++round) {
             SCOPED_TRACE("round " + std::to_string(round) + ", first step " + std::to_string(next));
@@ -239,6 +264,13 @@ namespace {
             ASSERT_TRUE(last);
             SCOPED_TRACE((last->done ? "killed after step " : "killed in step ") + std::to_string(last->number));
             killed_inside_a_step = killed_inside_a_step || !last->done;
+
+            // Each start cleared what the kill before it left; names are never used twice.
+            auto const left_now = replace_leftovers({ app_data(), note().parent_path() });
+            for (auto const& path : left_before)
+                EXPECT_FALSE(left_now.contains(path)) << path << " outlived a start";
+            left_a_temporary = left_a_temporary || !left_now.empty();
+            left_before = left_now;
 
             // Replaced whole: after a finished step its content, during a step the step's content or
             // the one before it (the previous step's, or what the round started with).
@@ -282,6 +314,7 @@ namespace {
             next = last->number + 1;
         }
         EXPECT_TRUE(killed_inside_a_step) << "every kill fell between two steps";
+        EXPECT_TRUE(left_a_temporary) << "no kill fell inside a replacement";
     }
 
 }

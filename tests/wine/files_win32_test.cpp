@@ -72,6 +72,56 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
     EXPECT_FALSE(size->is_folder);
 }
 
+TEST(WindowsFiles, ReplacingKeepsAttributesTakesLongNamesAndItsLeftoversAreCleared)
+{
+    auto const folder = fresh_folder(L"VaxoReplace");
+    auto const hidden = folder / L"hidden.txt";
+    std::ofstream(hidden, std::ios::binary) << "old";
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(replace_file(hidden, "new"));
+    EXPECT_EQ(contents(hidden), "new");
+    EXPECT_NE(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+    // A name of 240 characters (the whole path longer than MAX_PATH, as the extended-length form
+    // allows): the temporary beside it is short whatever the name.
+    auto const long_name = std::filesystem::path(L"\\\\?\\" + folder.wstring()) / (std::wstring(236, L'n') + L".txt");
+    std::ofstream(long_name, std::ios::binary) << "old";
+    auto const replaced = replace_file(long_name, "new");
+    ASSERT_TRUE(replaced) << replaced.message();
+    EXPECT_EQ(contents(long_name), "new");
+    ASSERT_TRUE(replace_file(folder / L"fresh.txt", "made"));
+    EXPECT_EQ(contents(folder / L"fresh.txt"), "made");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+    std::ofstream(folder / L".vaxo-0badc0de.tmp") << "half";
+    std::ofstream(folder / L".vaxo-0badc0de.tmp.txt") << "not ours";
+    remove_replace_leftovers(folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / L".vaxo-0badc0de.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(WindowsFiles, DevicesAreNeitherReadNorAddedTo)
+{
+    for (wchar_t const* device : { L"\\\\.\\NUL", L"NUL" }) {
+        auto const read = read_file_bytes(device, 10);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.message(), NOT_A_FILE);
+        auto const added = append_to_file(device, [](std::optional<char>) { return std::string("x"); });
+        ASSERT_FALSE(added);
+        EXPECT_EQ(added.message(), NOT_A_FILE);
+    }
+    auto const folder = fresh_folder(L"VaxoKinds");
+    std::ofstream(folder / L"a.txt") << "x";
+    auto const file = file_metadata(folder / L"a.txt");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->is_regular);
+    auto const itself = file_metadata(folder);
+    ASSERT_TRUE(itself);
+    EXPECT_FALSE(itself->is_regular);
+    std::filesystem::remove_all(folder);
+}
+
 TEST(WindowsFiles, FoldersAreMadeWithTheirParentsAndAFileBlocksThem)
 {
     TempFolder const temp_folder("VaxoFolders-");

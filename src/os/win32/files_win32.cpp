@@ -76,10 +76,16 @@ namespace {
         return file;
     }
 
-    // ReplaceFileW keeps the replaced file's attributes and security; a file that does not exist yet
-    // is simply moved into place.
+    // ReplaceFileW keeps the replaced file's security, and its attributes are carried over too (not
+    // every implementation of it keeps them); a file that does not exist yet is simply moved into
+    // place.
     bool move_into_place(std::filesystem::path const& temporary, std::filesystem::path const& target)
     {
+        constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+            | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        DWORD const old = GetFileAttributesW(target.c_str());
+        if (old != INVALID_FILE_ATTRIBUTES && (old & KEPT) != 0)
+            (void)SetFileAttributesW(temporary.c_str(), old & KEPT);
         if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
             return true;
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
