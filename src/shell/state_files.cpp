@@ -1,6 +1,6 @@
 #include "shell/state_files.h"
 
-#include "platform/fs.h"
+#include "os/fs.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 

@@ -74,12 +74,13 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
 
 TEST(WindowsFiles, ReplacingKeepsAttributesTakesLongNamesAndItsLeftoversAreCleared)
 {
-    auto const folder = fresh_folder(L"VaxoReplace");
+    TempFolder const temp_folder("VaxoReplace-");
+    auto const& folder = temp_folder.path();
     auto const hidden = folder / L"hidden.txt";
     std::ofstream(hidden, std::ios::binary) << "old";
     ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(replace_file(hidden, "new"));
-    EXPECT_EQ(contents(hidden), "new");
+    EXPECT_EQ(read_file(hidden), "new");
     EXPECT_NE(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 
     // A name of 240 characters (the whole path longer than MAX_PATH, as the extended-length form
@@ -88,9 +89,9 @@ TEST(WindowsFiles, ReplacingKeepsAttributesTakesLongNamesAndItsLeftoversAreClear
     std::ofstream(long_name, std::ios::binary) << "old";
     auto const replaced = replace_file(long_name, "new");
     ASSERT_TRUE(replaced) << replaced.message();
-    EXPECT_EQ(contents(long_name), "new");
+    EXPECT_EQ(read_file(long_name), "new");
     ASSERT_TRUE(replace_file(folder / L"fresh.txt", "made"));
-    EXPECT_EQ(contents(folder / L"fresh.txt"), "made");
+    EXPECT_EQ(read_file(folder / L"fresh.txt"), "made");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
 
     std::ofstream(folder / L".vaxo-0badc0de.tmp") << "half";
@@ -98,7 +99,6 @@ TEST(WindowsFiles, ReplacingKeepsAttributesTakesLongNamesAndItsLeftoversAreClear
     remove_replace_leftovers(folder);
     EXPECT_FALSE(std::filesystem::exists(folder / L".vaxo-0badc0de.tmp"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowsFiles, DevicesAreNeitherReadNorAddedTo)
@@ -111,7 +111,8 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorAddedTo)
         ASSERT_FALSE(added);
         EXPECT_EQ(added.message(), NOT_A_FILE);
     }
-    auto const folder = fresh_folder(L"VaxoKinds");
+    TempFolder const temp_folder("VaxoKinds-");
+    auto const& folder = temp_folder.path();
     std::ofstream(folder / L"a.txt") << "x";
     auto const file = file_metadata(folder / L"a.txt");
     ASSERT_TRUE(file);
@@ -119,7 +120,6 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorAddedTo)
     auto const itself = file_metadata(folder);
     ASSERT_TRUE(itself);
     EXPECT_FALSE(itself->is_regular);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(WindowsFiles, FoldersAreMadeWithTheirParentsAndAFileBlocksThem)

@@ -1,7 +1,7 @@
-#include "platform/shell_open.h"
+#include "os/shell_open.h"
 
-#include "platform/process.h"
-#include "platform/thread.h"
+#include "os/process.h"
+#include "os/thread.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "platform/shell_open.h"
+#include "os/shell_open.h"
 
-#include "platform/fs.h"
-#include "platform/win32/wide_text.h"
+#include "os/fs.h"
+#include "os/win32/wide_text.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "platform/fs.h"
+#include "os/fs.h"
 
 #include <gtest/gtest.h>
 
