@@ -310,6 +310,18 @@ std::unique_ptr<Process> TestSession::launch(fs::path const& program, std::vecto
     return std::make_unique<Process>(pid, out_path, err_path);
 }
 
+std::string TestSession::use_own_display()
+{
+    m_display = launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
+    auto const reported = [this] { return m_display->stdout_text().find('\n') != std::string::npos; };
+    if (!wait_until(reported))
+        return {};
+    std::string number = m_display->stdout_text();
+    number.erase(number.find('\n'));
+    set_env("DISPLAY", ":" + number);
+    return ":" + number;
+}
+
 std::unique_ptr<Process> TestSession::launch_vaxo(std::vector<std::string> const& args)
 {
     return launch(VAXO_TEST_BINARY, args);

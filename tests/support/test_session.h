@@ -125,6 +125,11 @@ public:
     std::unique_ptr<Process> launch(std::filesystem::path const& program, std::vector<std::string> const& args = {});
     std::unique_ptr<Process> launch_vaxo(std::vector<std::string> const& args = {});
 
+    // Starts an X display of this session's own and points what it launches next at it (":N"), so
+    // that no other test's windows take the focus or answer to the same window search. Empty when
+    // the display did not start. The display ends with the session.
+    std::string use_own_display();
+
     // Polls `condition` until it holds or `timeout` passes; true when it held.
     static bool wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
@@ -134,6 +139,7 @@ private:
     std::map<std::string, std::string> m_env;
     bool m_private_network = false;
     std::unique_ptr<Process> m_server;
+    std::unique_ptr<Process> m_display;
     int m_launched = 0;
 };
 

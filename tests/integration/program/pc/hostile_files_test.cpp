@@ -1,12 +1,12 @@
 // The real program against state files and file requests that a hostile set-up and a hostile page
 // would try: it starts, and every request gets a clear answer without opening, reading or writing
 // what it must not.
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace vaxo::testing {
@@ -33,14 +33,6 @@ if (new URLSearchParams(location.search).get("orb") === "desktop")
   send({ a: "info_nope", id: "first" });
 </script>
 )";
-
-std::string file_text(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
 {
@@ -83,6 +75,8 @@ TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
         { { "a", "append_file" }, { "id", "escape" }, { "name", "escape.txt" }, { "text", "x" } },
     });
     session.set_page("app.html", std::string(PAGE_START) + "window.__requests = " + requests.dump() + ";" + PAGE_END);
+    // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
+    ASSERT_FALSE(session.use_own_display().empty());
     session.start_page_server();
     auto vaxo = session.launch_vaxo();
 
@@ -117,11 +111,11 @@ TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
     EXPECT_EQ(replies["read pipe"], error("that's not an ordinary file"));
     EXPECT_EQ(replies["escape"], error("Vaxo only looks inside your own user folder"));
 
-    EXPECT_EQ(file_text(vaxo_folder / "tool.py"), "print(2)");
-    EXPECT_EQ(file_text(outside / "target.txt"), "old");
-    EXPECT_EQ(file_text(app_data / "pc-allowed.txt"), "yes");
-    EXPECT_TRUE(TestSession::wait_until([&] { return !file_text(opened_log).empty(); }));
-    EXPECT_EQ(file_text(opened_log), "https://example.com/a%20b\n");
+    EXPECT_EQ(read_file(vaxo_folder / "tool.py"), "print(2)");
+    EXPECT_EQ(read_file(outside / "target.txt"), "old");
+    EXPECT_EQ(read_file(app_data / "pc-allowed.txt"), "yes");
+    EXPECT_TRUE(TestSession::wait_until([&] { return !read_file(opened_log).empty(); }));
+    EXPECT_EQ(read_file(opened_log), "https://example.com/a%20b\n");
     EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
 }
 

@@ -69,6 +69,8 @@ protected:
 TEST_F(PcRequest, ConsentIsAskedAgainAfterARefusalAndEveryRequestGetsOneReply)
 {
     session.set_page("app.html", ORB_PAGE);
+    // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
+    ASSERT_FALSE(session.use_own_display().empty());
     session.start_page_server();
     auto vaxo = session.launch_vaxo();
 

@@ -76,13 +76,9 @@ protected:
     // A display of the test's own, so that no other test's windows take the focus or get in the way.
     void start_display()
     {
-        xvfb = session.launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
-        ASSERT_TRUE(TestSession::wait_until([&] { return xvfb->stdout_text().find('\n') != std::string::npos; }))
-            << xvfb->stderr_text();
-        std::string number = xvfb->stdout_text();
-        number.erase(number.find('\n'));
-        session.set_env("DISPLAY", ":" + number);
-        x11 = std::make_unique<X11Display>(":" + number);
+        auto const display = session.use_own_display();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x11 = std::make_unique<X11Display>(display);
         ASSERT_TRUE(x11->is_open());
     }
 
@@ -164,7 +160,6 @@ protected:
     std::filesystem::path position_file() const { return session.app_data_folder() / "orb-position.txt"; }
 
     TestSession session;
-    std::unique_ptr<Process> xvfb;
     std::unique_ptr<X11Display> x11;
 
 private:
