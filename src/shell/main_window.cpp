@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/page_hooks.h"
-#include "shell/setup.h"
+#include "shell/web_view_settings.h"
 #include "shell/state_files.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include "support/utf8.h"
 
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace vaxo::shell {
@@ -131,6 +132,26 @@ void remove_state_file_leftovers(platform::Platform& platform)
 {
     if (auto const folder = platform.app_data_folder())
         platform::remove_replace_leftovers(*folder);
+}
+
+void load_orb_position(AppState& state)
+{
+    auto const text = read_state_file(orb_position_path(state));
+    if (!text)
+        return;
+    auto const position = parse_orb_position(*text);
+    if (!position.set)
+        return;
+    std::lock_guard lock(state.orb_position_lock);
+    state.orb_position = position;
+}
+
+void load_pc_allowed(AppState& state)
+{
+    if (!state.consent.store_file)
+        state.consent.store_file = [&platform = state.platform](bool on) { write_pc_allowed(platform, on); };
+    auto const text = read_state_file(pc_allowed_path(state));
+    state.consent.allowed.store(text && parse_pc_allowed(*text));
 }
 
 }

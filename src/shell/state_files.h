@@ -55,6 +55,12 @@ bool parse_pc_allowed(std::string_view text);
 void write_orb_position(platform::Platform& platform, OrbPosition position);
 void write_pc_allowed(platform::Platform& platform, bool on);
 
+// Read the state files into the application's state at start: the saved orb place when the file
+// holds one, and consent (off unless the file says "yes"); consent's writer is set too, so the tray
+// and the dialogs write the file from then on.
+void load_orb_position(AppState& state);
+void load_pc_allowed(AppState& state);
+
 // Removes what replacements of the state files cut short by a kill left in the application-data
 // folder. Only at start, before either file is read or written.
 void remove_state_file_leftovers(platform::Platform& platform);

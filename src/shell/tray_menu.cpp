@@ -9,6 +9,23 @@ namespace vaxo::shell {
 
 namespace {
 
+    constexpr std::string_view TRAY_ID = "vaxo";
+    constexpr std::string_view TRAY_TOOLTIP = "Vaxo";
+
+    struct TrayItem {
+        std::string_view id;
+        std::string_view label;
+    };
+
+    constexpr TrayItem OPEN_ITEM { TRAY_OPEN, "Open Vaxo" };
+    constexpr TrayItem ORB_ITEM { TRAY_ORB, "Show or hide the orb" };
+    constexpr TrayItem PC_ITEM { TRAY_PC, "Let Vaxo use this PC" };
+    constexpr TrayItem QUIT_ITEM { TRAY_QUIT, "Quit Vaxo" };
+
+}
+
+namespace {
+
 // The menu service has already flipped the item when this runs, so its state is the user's choice.
 bool pc_item_checked(AppState& state)
 {
@@ -57,6 +74,37 @@ void on_tray_menu(AppState& state, std::string const& id)
         stop_listener(state);
         state.platform.app_exit(0);
     }
+}
+
+Status create_tray(AppState& state)
+{
+    auto& platform = state.platform;
+    auto open = platform.create_menu_item(std::string(OPEN_ITEM.id), std::string(OPEN_ITEM.label));
+    if (!open)
+        return open.error();
+    auto orb = platform.create_menu_item(std::string(ORB_ITEM.id), std::string(ORB_ITEM.label));
+    if (!orb)
+        return orb.error();
+    auto pc = platform.create_check_menu_item(std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed.load());
+    if (!pc)
+        return pc.error();
+    auto quit = platform.create_menu_item(std::string(QUIT_ITEM.id), std::string(QUIT_ITEM.label));
+    if (!quit)
+        return quit.error();
+    auto menu = platform.create_menu({ *open, *orb, *pc, *quit });
+    if (!menu)
+        return menu.error();
+    {
+        std::lock_guard lock(state.consent.item_lock);
+        state.consent.item = *pc;
+    }
+    platform::TraySettings tray;
+    tray.id = std::string(TRAY_ID);
+    tray.tooltip = std::string(TRAY_TOOLTIP);
+    tray.image = state.context.default_window_image;
+    tray.menu = *menu;
+    tray.menu_event = [&state](std::string const& id) { on_tray_menu(state, id); };
+    return platform.create_tray(std::move(tray));
 }
 
 }

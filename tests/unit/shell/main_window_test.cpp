@@ -1,6 +1,6 @@
 #include "shell/main_window.h"
 
-#include "shell/setup.h"
+#include "shell/web_view_settings.h"
 #include "shell/state_files.h"
 #include "shell_test_support.h"
 

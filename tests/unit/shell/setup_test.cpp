@@ -1,4 +1,5 @@
 #include "shell/setup.h"
+#include "shell/web_view_settings.h"
 
 #include "shell/state_files.h"
 #include "shell_test_support.h"
