@@ -2,7 +2,10 @@
 
 #include "actions/file_search.h"
 #include "actions/file_utils.h"
+#include "actions/line_ends.h"
+#include "actions/path_parts.h"
 #include "os/fs.h"
+#include "support/path_text.h"
 #include "support/utf8.h"
 
 #include <mutex>

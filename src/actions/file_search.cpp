@@ -1,7 +1,7 @@
 #include "actions/file_search.h"
 
-#include "actions/file_utils.h"
 #include "os/fs.h"
+#include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 

@@ -15,19 +15,6 @@
 // Everything here is stateless and runs on the calling request's thread.
 namespace vaxo::actions {
 
-// How a path's text is split into its prefix and names. Logic that depends on it takes the style
-// as a parameter, so Windows paths can be reasoned about (and tested) on any system.
-enum class PathStyle {
-    posix, // "/" separates names; no prefix
-    windows, // "\" and "/" separate names (only "\" after "\\?\"); drive, share and device prefixes
-};
-
-#ifdef _WIN32
-inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::windows;
-#else
-inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::posix;
-#endif
-
 // Files that may be read, rewritten and added to.
 inline constexpr std::array<std::string_view, 22> TEXT_EXTENSIONS { "txt", "md", "csv", "json", "html", "htm", "log",
     "ini", "xml", "js", "css", "py", "rs", "ts", "yml", "yaml", "bat", "ps1", "srt", "vtt", "cfg", "conf" };
@@ -81,36 +68,10 @@ void remove_file_action_leftovers(platform::Platform& platform);
 // removes the dots at both ends. Possibly empty.
 std::string sanitize_file_name(std::string_view text);
 
-// The lower-cased extension of the last name of a path; empty when there is none. A name's first
-// dot does not start an extension (".profile" has none).
-std::string file_extension(std::string_view path, PathStyle style);
-std::string file_extension(std::filesystem::path const& path);
-
-// The last name of a path without its extension, as text; none when the path has no last name.
-std::optional<std::string> stem_to_string(std::string_view path, PathStyle style);
-
-// True when `path` lies inside `folder` (a folder lies inside itself), comparing prefix, root and
-// names one by one: the drive letter's case is ignored, "C:" and "\\?\C:" are different
-// prefixes, names are compared exactly. Never a text prefix test.
-bool path_is_inside(std::string_view folder, std::string_view path, PathStyle style);
-bool path_is_inside(std::wstring_view folder, std::wstring_view path, PathStyle style);
-
-// False when the folder is absent.
+// path_is_inside in the system's own path style; false when the folder is absent.
 bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path);
 
 // The canonical path, or none when absent or when it cannot be canonicalised.
 std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesystem::path> const& path);
-
-// Every CR LF becomes LF; a CR without an LF after it stays.
-std::string crlf_to_lf(std::string_view text);
-
-// Line ends as CR LF: CR LF pairs are kept, every other LF gets a CR before it.
-std::string to_crlf(std::string_view text);
-
-// A path as text for replies and matching; what is not valid Unicode becomes U+FFFD.
-std::string path_text(std::filesystem::path const& path);
-
-// The path a text (UTF-8) names.
-std::filesystem::path path_from_text(std::string_view text);
 
 }

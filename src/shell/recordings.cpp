@@ -1,6 +1,7 @@
 #include "shell/recordings.h"
 
 #include "actions/file_utils.h"
+#include "actions/path_parts.h"
 #include "os/fs.h"
 #include "support/json.h"
 #include "support/utf8.h"

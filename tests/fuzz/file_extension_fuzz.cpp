@@ -1,4 +1,4 @@
-#include "actions/file_utils.h"
+#include "actions/path_parts.h"
 #include "support/utf8.h"
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "os/fs.h"
 
-#include "actions/file_utils.h"
 #include "file_text.h"
 #include "temp_folder.h"
 
@@ -133,18 +132,6 @@ TEST(WindowsFiles, FoldersAreMadeWithTheirParentsAndAFileBlocksThem)
     auto const blocked = create_folder_all(folder / L"file");
     ASSERT_FALSE(blocked);
     EXPECT_TRUE(blocked.message().ends_with("(os error 183)")) << blocked.message();
-}
-
-TEST(WindowsFiles, PathsBecomeTextLosslesslyOrWithReplacement)
-{
-    EXPECT_EQ(actions::path_text(std::filesystem::path(L"C:\\x\\\u00DCbersicht.md")),
-        "C:\\x\\\xC3\x9C"
-        "bersicht.md");
-    std::wstring odd = L"C:\\x\\a";
-    odd.push_back(static_cast<wchar_t>(0xD800));
-    EXPECT_EQ(actions::path_text(std::filesystem::path(odd)), "C:\\x\\a\xEF\xBF\xBD");
-    EXPECT_EQ(actions::path_from_text("C:\\x\\\xC3\x9C.txt").wstring(), L"C:\\x\\\u00DC.txt");
-    EXPECT_EQ(actions::file_extension(std::filesystem::path(L"\\\\?\\C:\\x\\Notes.TXT")), "txt");
 }
 
 }

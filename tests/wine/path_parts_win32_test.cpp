@@ -1,4 +1,4 @@
-#include "actions/file_utils.h"
+#include "actions/path_parts.h"
 
 #include "file_text.h"
 #include "os/fs.h"
@@ -57,6 +57,11 @@ TEST(WindowsInsideTest, PrefixRules)
         SCOPED_TRACE(std::filesystem::path(c.path).string());
         EXPECT_EQ(path_is_inside(c.folder, c.path, PathStyle::windows), c.inside);
     }
+}
+
+TEST(WindowsFileExtension, ReadsTheSystemsOwnPaths)
+{
+    EXPECT_EQ(file_extension(std::filesystem::path(L"\\\\?\\C:\\x\\Notes.TXT")), "txt");
 }
 
 }
