@@ -4,7 +4,7 @@
 #include "actions/path_parts.h"
 #include "os/fs.h"
 #include "support/json.h"
-#include "support/utf8.h"
+#include "support/path_text.h"
 
 #include <system_error>
 
@@ -18,13 +18,6 @@ bool path_exists(std::filesystem::path const& path)
     std::error_code error;
     auto const status = std::filesystem::symlink_status(path, error);
     return !error && std::filesystem::exists(status);
-}
-
-// UTF-8 of a path's name as the system stores it (bytes here, UTF-16 on Windows), leniently.
-std::string path_text(std::filesystem::path const& path)
-{
-    auto const bytes = path.u8string();
-    return decode_utf8_lossy(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string report_script(std::string const& path, bool success)
@@ -43,7 +36,7 @@ std::string reveal_name(std::string_view argument)
 
 bool is_saved_recording(std::string const& name, std::filesystem::path const& folder)
 {
-    std::filesystem::path const path(name);
+    auto const path = path_from_text(name);
     if (name.empty() || !path.is_absolute())
         return false;
     auto const canonical = platform::canonicalize_path(path);
@@ -119,7 +112,7 @@ void on_reveal_command(AppState& state, std::string_view argument)
     if (!folder)
         return;
     if (is_saved_recording(name, *folder)) {
-        (void)state.platform.reveal_in_folder(std::filesystem::path(name));
+        (void)state.platform.reveal_in_folder(path_from_text(name));
         return;
     }
     (void)state.platform.open_path_with_shell(*folder);
