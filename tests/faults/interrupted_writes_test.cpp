@@ -6,6 +6,9 @@
 
 #include "interrupted_writes.h"
 
+#include "file_text.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,7 +17,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <poll.h>
 #include <random>
@@ -39,19 +41,6 @@ namespace {
 
     constexpr int ROUNDS = 100;
     constexpr char const* JOURNAL_START = "journal start\r\n";
-
-    std::string read_text(std::filesystem::path const& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    void write_text(std::filesystem::path const& path, std::string const& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
 
     // A long content shortened for a failure message.
     std::string shown(std::string const& text)
@@ -92,7 +81,7 @@ namespace {
     // The writer's last log line, if it has written one.
     std::optional<Step> last_step(std::filesystem::path const& log)
     {
-        std::istringstream lines(read_text(log));
+        std::istringstream lines(read_file(log));
         std::optional<Step> last;
         std::string word;
         std::uint64_t number = 0;
@@ -105,9 +94,6 @@ namespace {
     protected:
         void SetUp() override
         {
-            std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-interrupted-XXXXXX").string();
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            root = pattern;
             std::filesystem::create_directories(note().parent_path());
             std::filesystem::create_directories(app_data());
         }
@@ -115,10 +101,9 @@ namespace {
         {
             if (m_watch >= 0)
                 ::close(m_watch);
-            if (!HasFailure()) {
-                std::error_code ignored;
-                std::filesystem::remove_all(root, ignored);
-            }
+            // What the kills left is the evidence of a failure.
+            if (HasFailure())
+                m_folder.keep();
         }
 
         std::filesystem::path app_data() const { return root / "appdata"; }
@@ -194,7 +179,7 @@ namespace {
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
             }
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "the writer ended by itself: " << read_text(errors);
+                << "the writer ended by itself: " << read_file(errors);
             ASSERT_TRUE(begun()) << "the writer began no step";
         }
 
@@ -219,7 +204,8 @@ namespace {
             return m_watch;
         }
 
-        std::filesystem::path root;
+        TempFolder m_folder { "vaxo-interrupted-" };
+        std::filesystem::path const root = m_folder.path();
 
     private:
         int m_watch = -1;
@@ -227,10 +213,10 @@ namespace {
 
     TEST_F(InterruptedWrites, LeaveEachReplacedFileOldOrNewAndLoseNothingAppended)
     {
-        write_text(orb_position(), orb_position_text(0));
-        write_text(pc_allowed(), consent_text(0));
-        write_text(note(), note_content(0));
-        write_text(journal(), JOURNAL_START);
+        write_file(orb_position(), orb_position_text(0));
+        write_file(pc_allowed(), consent_text(0));
+        write_file(note(), note_content(0));
+        write_file(journal(), JOURNAL_START);
 
         unsigned const seed = std::random_device {}();
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -274,7 +260,7 @@ namespace {
 
             // Replaced whole: after a finished step its content, during a step the step's content or
             // the one before it (the previous step's, or what the round started with).
-            Files const now { read_text(orb_position()), read_text(pc_allowed()), read_text(note()) };
+            Files const now { read_file(orb_position()), read_file(pc_allowed()), read_file(note()) };
             Files const newer = step_files(last->number);
             Files const older = last->number > next ? step_files(last->number - 1) : old_files;
             struct Check {
@@ -300,7 +286,7 @@ namespace {
 
             // Added to: everything it held before is still there, and a finished step's entry is whole
             // at its end.
-            std::string const journal_now = read_text(journal());
+            std::string const journal_now = read_file(journal());
             EXPECT_TRUE(journal_now.starts_with(old_journal))
                 << "the journal lost text: " << shown(journal_now) << " after " << shown(old_journal);
             if (last->done) {

@@ -1,5 +1,6 @@
 #include "actions/consent.h"
 
+#include "file_text.h"
 #include "request_fixture.h"
 #include "support/utf8.h"
 
@@ -156,7 +157,7 @@ TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(consent_file.parent_path());
         if (c.folder_blocked)
-            std::ofstream(consent_file.parent_path()) << "in the way";
+            testing::write_file(consent_file.parent_path(), "in the way");
         fake.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
         consent.set_item(c.has_item ? item : nullptr);
         consent.allowed = !c.on;
@@ -176,8 +177,7 @@ TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
 
 TEST_F(Consent, SwitchToTheSameStateRewritesEverything)
 {
-    std::filesystem::create_directories(consent_file.parent_path());
-    std::ofstream(consent_file) << "junk";
+    testing::write_file(consent_file, "junk");
     item->checked = true; // out of step on purpose
     set_pc_consent(consent, false);
     EXPECT_EQ(consent_file_content(), "no");

@@ -5,6 +5,7 @@
 #include "actions/file_utils.h"
 
 #include "action_test_support.h"
+#include "file_text.h"
 #include "user_folders.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,9 @@ namespace vaxo::actions {
 
 namespace {
 
+    using testing::read_file;
     using testing::UserFolders;
+    using testing::write_file;
 
     constexpr char const* NO_PROGRAMS = "Vaxo doesn't start programs or scripts from files";
     constexpr char const* OUTSIDE = "Vaxo only looks inside your own user folder";
@@ -54,7 +57,7 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryTypeThatRunsCode)
         SCOPED_TRACE(extension);
         for (std::string const& name : { std::string("payload.") + extension, std::string("PAYLOAD.") + extension }) {
             auto const file = home / "Videos" / "Vaxo Recordings" / name;
-            write(file, "x");
+            write_file(file, "x");
             EXPECT_EQ(error(action_open_path(context, { { "path", file.string() } })), NO_PROGRAMS);
         }
     }
@@ -65,7 +68,7 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryTypeThatRunsCode)
     // Names that only look like one of them are opened.
     for (char const* name : { "notes.txt", "plan.pdf", "exe", "movie.webm", "archive.py.txt" }) {
         SCOPED_TRACE(name);
-        write(documents() / name, "x");
+        write_file(documents() / name, "x");
         EXPECT_EQ(ok(action_open_path(context, { { "path", (documents() / name).string() } })),
             "opened " + (documents() / name).string());
     }
@@ -87,13 +90,13 @@ TEST_F(FileActionBounds, ScriptsAndPagesStayTextButAreNeverOpenedAfterAWrite)
         SCOPED_TRACE(c.name);
         platform.opened_paths.clear();
         auto const file = vaxo_folder() / c.name;
-        write(file, "old");
+        write_file(file, "old");
         EXPECT_EQ(ok(action_read(context, { { "path", file.string() } })), "old");
         EXPECT_EQ(ok(action_write_file(context, { { "name", c.name }, { "content", "new" }, { "open", true } })),
             "rewrote " + file.string());
         EXPECT_EQ(ok(action_append_file(context, { { "name", c.name }, { "text", "more" }, { "open", true } })),
             "added to " + file.string());
-        EXPECT_EQ(read(file), "new\r\nmore");
+        EXPECT_EQ(read_file(file), "new\r\nmore");
         EXPECT_EQ(platform.opened_paths.size(), c.opened ? 2u : 0u);
     }
     platform.opened_paths.clear();
@@ -104,8 +107,8 @@ TEST_F(FileActionBounds, ScriptsAndPagesStayTextButAreNeverOpenedAfterAWrite)
 
 TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
 {
-    write(outside / "target.txt", "old");
-    write(documents() / "diary.txt", "old");
+    write_file(outside / "target.txt", "old");
+    write_file(documents() / "diary.txt", "old");
     std::filesystem::create_directories(vaxo_folder());
     std::filesystem::create_symlink(outside / "target.txt", vaxo_folder() / "escape.txt");
     std::filesystem::create_symlink(documents() / "diary.txt", vaxo_folder() / "diary.txt");
@@ -117,19 +120,19 @@ TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
     EXPECT_EQ(error(action_write_file(context, { { "name", "escape.txt" }, { "content", "x" } })), OUTSIDE);
     EXPECT_EQ(error(action_append_file(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })),
         OUTSIDE);
-    EXPECT_EQ(read(outside / "target.txt"), "old");
+    EXPECT_EQ(read_file(outside / "target.txt"), "old");
 
     // A link to a file elsewhere in the profile is added to where it leads, as its path would be.
     EXPECT_EQ(ok(action_append_file(context, { { "name", "diary.txt" }, { "text", "new" } })),
         "added to " + (vaxo_folder() / "diary.txt").string());
-    EXPECT_EQ(read(documents() / "diary.txt"), "old\r\nnew");
+    EXPECT_EQ(read_file(documents() / "diary.txt"), "old\r\nnew");
     EXPECT_TRUE(std::filesystem::is_symlink(vaxo_folder() / "diary.txt"));
 }
 
 TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
 {
     std::filesystem::create_directories(outside / "Vaxo");
-    write(outside / "Vaxo" / "notes.txt", "old");
+    write_file(outside / "Vaxo" / "notes.txt", "old");
     std::filesystem::create_directory_symlink(outside / "Vaxo", vaxo_folder());
     std::string const notes = (vaxo_folder() / "notes.txt").string();
     std::pair<char const*, std::function<ActionOutcome()>> const cases[] = {
@@ -144,7 +147,7 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
         SCOPED_TRACE(name);
         EXPECT_EQ(error(run()), OUTSIDE);
     }
-    EXPECT_EQ(read(outside / "Vaxo" / "notes.txt"), "old");
+    EXPECT_EQ(read_file(outside / "Vaxo" / "notes.txt"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside / "Vaxo"), {}), 1);
     EXPECT_TRUE(platform.opened_paths.empty());
 
@@ -154,7 +157,7 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
     std::filesystem::create_directory_symlink(documents() / "Elsewhere", vaxo_folder());
     EXPECT_EQ(ok(action_create_file(context, { { "name", "new.txt" }, { "content", "x" } })),
         "saved " + (vaxo_folder() / "new.txt").string());
-    EXPECT_EQ(read(documents() / "Elsewhere" / "new.txt"), "x");
+    EXPECT_EQ(read_file(documents() / "Elsewhere" / "new.txt"), "x");
 }
 
 TEST_F(FileActionBounds, PipesAndDevicesAreNeverReadAddedToOrOpened)
@@ -199,10 +202,10 @@ TEST_F(FileActionBounds, WriteFileRewritesAFileWhoseNameIsAsLongAsTheFolderAllow
     std::string const name = std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".txt";
     // Names reach Documents\Vaxo through "path": a cleaned "name" keeps at most 80 characters.
     auto const file = vaxo_folder() / name;
-    write(file, "old");
+    write_file(file, "old");
     EXPECT_EQ(ok(action_write_file(context, { { "path", file.string() }, { "content", "new" } })),
         "rewrote " + file.string());
-    EXPECT_EQ(read(file), "new");
+    EXPECT_EQ(read_file(file), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "actions/file_actions.h"
 
 #include "action_test_support.h"
+#include "file_text.h"
 #include "user_folders.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@ namespace vaxo::actions {
 
 namespace {
 
+    using testing::read_file;
     using testing::UserFolders;
+    using testing::write_file;
 
     Json request(Json members)
     {
@@ -33,8 +36,8 @@ using FileActions = UserFolders;
 
 TEST_F(FileActions, FindAnswersPathsOnePerLineOrNothingFound)
 {
-    write(documents() / "plan hit.txt", "");
-    write(home / "Music" / "hit.mp3", "");
+    write_file(documents() / "plan hit.txt", "");
+    write_file(home / "Music" / "hit.mp3", "");
     EXPECT_EQ(ok(action_find(context, request({ { "query", "a" } }))), "nothing found");
     EXPECT_EQ(ok(action_find(context, request({ { "query", 5 } }))), "nothing found");
     EXPECT_EQ(ok(action_find(context, request({ { "query", "HIT" } }))),
@@ -43,15 +46,15 @@ TEST_F(FileActions, FindAnswersPathsOnePerLineOrNothingFound)
 
 TEST_F(FileActions, ReadChecksKindAndSizeThenDecodesLeniently)
 {
-    write(documents() / "Notes.TXT", "hello\r\n");
-    write(documents() / "run.bat", "@echo off");
-    write(documents() / "tool.exe", "MZ");
-    write(documents() / "exact.txt", std::string(2000000, 'a'));
-    write(documents() / "big.log", std::string(2000001, 'a'));
-    write(documents() / "long.md", std::string(30000, 'b'));
-    write(documents() / "latin.csv", "caf\xE9");
+    write_file(documents() / "Notes.TXT", "hello\r\n");
+    write_file(documents() / "run.bat", "@echo off");
+    write_file(documents() / "tool.exe", "MZ");
+    write_file(documents() / "exact.txt", std::string(2000000, 'a'));
+    write_file(documents() / "big.log", std::string(2000001, 'a'));
+    write_file(documents() / "long.md", std::string(30000, 'b'));
+    write_file(documents() / "latin.csv", "caf\xE9");
     std::filesystem::create_directories(documents() / "folder.txt");
-    write(outside / "x.txt", "");
+    write_file(outside / "x.txt", "");
     struct Case {
         std::filesystem::path path;
         std::string text;
@@ -109,7 +112,7 @@ TEST_F(FileActions, ReadCutsWideAndBrokenTextAtTheTwentyThousandthCharacter)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        write(documents() / "cut.txt", c.content);
+        write_file(documents() / "cut.txt", c.content);
         auto const outcome = action_read(context, request({ { "path", (documents() / "cut.txt").string() } }));
         EXPECT_EQ(ok(outcome), c.text);
     }
@@ -147,8 +150,8 @@ TEST_F(FileActions, ReadOfAPipeAnswersAtOnceWhileAWriterWaitsOnIt)
 
 TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
 {
-    write(documents() / "run.ps1", "");
-    write(home / "Downloads" / "plan.pdf", "");
+    write_file(documents() / "run.ps1", "");
+    write_file(home / "Downloads" / "plan.pdf", "");
     EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads").string() } }))),
         "opened " + (home / "Downloads").string());
     EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads" / "plan.pdf").string() } }))),
@@ -165,11 +168,11 @@ TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
 
 TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
 {
-    write(vaxo_folder() / "notes.txt", "old");
-    write(vaxo_folder() / "run.bat", "old");
-    write(vaxo_folder() / "photo.png", "old");
-    write(documents() / "report.txt", "old");
-    write(outside / "target.txt", "old");
+    write_file(vaxo_folder() / "notes.txt", "old");
+    write_file(vaxo_folder() / "run.bat", "old");
+    write_file(vaxo_folder() / "photo.png", "old");
+    write_file(documents() / "report.txt", "old");
+    write_file(outside / "target.txt", "old");
     std::filesystem::create_symlink(outside / "target.txt", vaxo_folder() / "escape.txt");
     std::string const notes = (vaxo_folder() / "notes.txt").string();
     struct Case {
@@ -196,22 +199,22 @@ TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
         else
             EXPECT_EQ(error(outcome), c.error);
     }
-    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "c\r\nd");
-    EXPECT_EQ(read(documents() / "report.txt"), "old");
-    EXPECT_EQ(read(outside / "target.txt"), "old");
-    EXPECT_EQ(read(vaxo_folder() / "run.bat"), "old");
+    EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "c\r\nd");
+    EXPECT_EQ(read_file(documents() / "report.txt"), "old");
+    EXPECT_EQ(read_file(outside / "target.txt"), "old");
+    EXPECT_EQ(read_file(vaxo_folder() / "run.bat"), "old");
     EXPECT_TRUE(platform.opened_paths.empty());
 }
 
 TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
 {
-    write(vaxo_folder() / "notes.txt", "a much longer old content");
+    write_file(vaxo_folder() / "notes.txt", "a much longer old content");
     std::filesystem::permissions(
         vaxo_folder() / "notes.txt", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(
         ok(action_write_file(context, { { "name", "notes.txt" }, { "content", "one\ntwo\n" }, { "open", "true" } })),
         "rewrote " + (vaxo_folder() / "notes.txt").string());
-    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "one\r\ntwo\r\n");
+    EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "one\r\ntwo\r\n");
     EXPECT_TRUE(platform.opened_paths.empty());
     EXPECT_EQ(std::filesystem::status(vaxo_folder() / "notes.txt").permissions(),
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -219,7 +222,7 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 1);
 
     EXPECT_TRUE(ok(action_write_file(context, { { "name", "notes.txt" }, { "open", true } })).starts_with("rewrote "));
-    EXPECT_EQ(read(vaxo_folder() / "notes.txt"), "");
+    EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "");
     EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
 
     // Content counts characters, not bytes.
@@ -228,7 +231,7 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
         content += "\xC3\xA9";
     EXPECT_TRUE(
         ok(action_write_file(context, { { "name", "notes.txt" }, { "content", content } })).starts_with("rewrote "));
-    EXPECT_EQ(read(vaxo_folder() / "notes.txt").size(), 1000000u);
+    EXPECT_EQ(read_file(vaxo_folder() / "notes.txt").size(), 1000000u);
 }
 
 TEST_F(FileActions, AppendFileAddsALineBreakOnlyWhenNeeded)
@@ -252,24 +255,24 @@ TEST_F(FileActions, AppendFileAddsALineBreakOnlyWhenNeeded)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.before + "|" + c.text);
-        write(vaxo_folder() / "log.txt", c.before);
+        write_file(vaxo_folder() / "log.txt", c.before);
         EXPECT_EQ(ok(action_append_file(context, { { "name", "log.txt" }, { "text", c.text } })),
             "added to " + (vaxo_folder() / "log.txt").string());
-        EXPECT_EQ(read(vaxo_folder() / "log.txt"), c.after);
+        EXPECT_EQ(read_file(vaxo_folder() / "log.txt"), c.after);
     }
 }
 
 TEST_F(FileActions, AppendFileWorksAnywhereInTheProfileButOnlyOnText)
 {
-    write(home / "Desktop" / "list.md", "- a");
-    write(home / "Desktop" / "run.ps1", "x");
-    write(home / "Desktop" / "photo.jpg", "x");
-    write(outside / "list.md", "x");
+    write_file(home / "Desktop" / "list.md", "- a");
+    write_file(home / "Desktop" / "run.ps1", "x");
+    write_file(home / "Desktop" / "photo.jpg", "x");
+    write_file(outside / "list.md", "x");
     std::filesystem::create_symlink(outside / "list.md", home / "Desktop" / "outside.md");
     auto const list = std::filesystem::canonical(home / "Desktop" / "list.md");
     EXPECT_EQ(ok(action_append_file(context, { { "path", list.string() }, { "text", "- b" }, { "open", true } })),
         "added to " + list.string());
-    EXPECT_EQ(read(list), "- a\r\n- b");
+    EXPECT_EQ(read_file(list), "- a\r\n- b");
     EXPECT_EQ(platform.opened_paths, std::vector<std::string> { list.string() });
     std::string const only_text = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
     EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "run.ps1").string() } })), only_text);
@@ -278,12 +281,12 @@ TEST_F(FileActions, AppendFileWorksAnywhereInTheProfileButOnlyOnText)
         "Vaxo only looks inside your own user folder");
     EXPECT_EQ(error(action_append_file(context, { { "name", "list.md" } })),
         "there's no file called list.md in Documents\\Vaxo");
-    EXPECT_EQ(read(outside / "list.md"), "x");
+    EXPECT_EQ(read_file(outside / "list.md"), "x");
 }
 
 TEST_F(FileActions, ConcurrentAppendsKeepEveryLine)
 {
-    write(vaxo_folder() / "shared.txt", "");
+    write_file(vaxo_folder() / "shared.txt", "");
     std::vector<std::thread> threads;
     for (int i = 0; i < 50; ++i) {
         threads.emplace_back([this, i] {
@@ -293,7 +296,7 @@ TEST_F(FileActions, ConcurrentAppendsKeepEveryLine)
     }
     for (auto& thread : threads)
         thread.join();
-    std::string const content = read(vaxo_folder() / "shared.txt");
+    std::string const content = read_file(vaxo_folder() / "shared.txt");
     std::set<std::string> lines;
     std::size_t start = 0;
     for (std::size_t end = content.find("\r\n"); end != std::string::npos; end = content.find("\r\n", start)) {
@@ -316,7 +319,7 @@ TEST_F(FileActions, CreateFileTakesTheNextFreeName)
     for (std::string_view expected : { "Plan.TXT", "Plan (2).txt", "Plan (3).txt" }) {
         EXPECT_EQ(ok(action_create_file(context, { { "name", "Plan.TXT" }, { "content", "a\nb" } })),
             "saved " + (vaxo_folder() / expected).string());
-        EXPECT_EQ(read(vaxo_folder() / expected), "a\nb");
+        EXPECT_EQ(read_file(vaxo_folder() / expected), "a\nb");
     }
     EXPECT_EQ(ok(action_create_file(context, { { "name", "../plan.md" }, { "open", true } })),
         "saved " + (vaxo_folder() / "plan.md").string());
@@ -353,7 +356,7 @@ TEST_F(FileActions, CreateFolderMakesAndAlwaysOpensIt)
         ok(action_create_folder(context, { { "name", "Trips 2025" }, { "open", false } })), "made " + made.string());
     EXPECT_TRUE(std::filesystem::is_directory(made));
     EXPECT_EQ(platform.opened_paths, (std::vector<std::string> { made.string(), made.string() }));
-    write(vaxo_folder() / "taken", "");
+    write_file(vaxo_folder() / "taken", "");
     EXPECT_EQ(error(action_create_folder(context, { { "name", "taken" } })), "File exists (os error 17)");
     platform.fail_shell = true;
     EXPECT_TRUE(ok(action_create_folder(context, { { "name", "quiet" } })).starts_with("made "));

@@ -1,5 +1,6 @@
 #include "actions/file_search.h"
 
+#include "file_text.h"
 #include "user_folders.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ namespace vaxo::actions {
 namespace {
 
     using testing::UserFolders;
+    using testing::write_file;
     using Words = std::vector<std::string>;
 
     // Empty files, made quickly: trees of tens of thousands of entries are built per test.
@@ -62,19 +64,19 @@ using FindFiles = UserFolders;
 
 TEST_F(FindFiles, MatchesEveryWordInAnyOrderAndCase)
 {
-    write(documents() / "2023 TAX-return.pdf", "");
+    write_file(documents() / "2023 TAX-return.pdf", "");
     std::filesystem::create_directories(home / "Desktop" / "tax return");
-    write(documents() / "Taxes.txt", "");
-    write(home / "Music" / "RETURN of the tax man.mp3", "");
+    write_file(documents() / "Taxes.txt", "");
+    write_file(home / "Music" / "RETURN of the tax man.mp3", "");
     auto const hits = find_files(platform, "Tax Return");
     EXPECT_EQ(hits.size(), 3u);
     EXPECT_TRUE(contains(hits, documents() / "2023 TAX-return.pdf"));
     EXPECT_TRUE(contains(hits, home / "Desktop" / "tax return"));
     EXPECT_TRUE(contains(hits, home / "Music" / "RETURN of the tax man.mp3"));
 
-    write(documents() / "report.txt", "");
+    write_file(documents() / "report.txt", "");
     EXPECT_EQ(find_files(platform, "x report"), Words { (documents() / "report.txt").string() });
-    write(documents()
+    write_file(documents()
             / "\xC3\x9C"
               "bersicht.md",
         "");
@@ -89,7 +91,7 @@ TEST_F(FindFiles, MatchesEveryWordInAnyOrderAndCase)
 
 TEST_F(FindFiles, QueriesWithoutWordsFindNothing)
 {
-    write(documents() / "a b c.txt", "");
+    write_file(documents() / "a b c.txt", "");
     for (std::string_view query : { "", " ", "a b c", "\t\n" }) {
         SCOPED_TRACE(query);
         EXPECT_TRUE(find_files(platform, query).empty());
@@ -99,8 +101,8 @@ TEST_F(FindFiles, QueriesWithoutWordsFindNothing)
 TEST_F(FindFiles, ListsFoldersOfDepthFiveButEntersNoDeeper)
 {
     auto const fifth = documents() / "1" / "2" / "3" / "4" / "5";
-    write(fifth / "hit deep.txt", "");
-    write(fifth / "6 hit" / "hit deeper.txt", "");
+    write_file(fifth / "hit deep.txt", "");
+    write_file(fifth / "6 hit" / "hit deeper.txt", "");
     auto const hits = find_files(platform, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, fifth / "hit deep.txt"));
@@ -109,12 +111,12 @@ TEST_F(FindFiles, ListsFoldersOfDepthFiveButEntersNoDeeper)
 
 TEST_F(FindFiles, SkipsHiddenNamesAppDataAndNodeModules)
 {
-    write(documents() / ".git" / "hit.txt", "");
-    write(documents() / ".hit.txt", "");
-    write(documents() / "node_modules" / "hit.txt", "");
-    write(documents() / "AppData" / "hit.txt", "");
-    write(documents() / "appdata" / "hit.txt", "");
-    write(documents() / "Node_Modules" / "hit.txt", "");
+    write_file(documents() / ".git" / "hit.txt", "");
+    write_file(documents() / ".hit.txt", "");
+    write_file(documents() / "node_modules" / "hit.txt", "");
+    write_file(documents() / "AppData" / "hit.txt", "");
+    write_file(documents() / "appdata" / "hit.txt", "");
+    write_file(documents() / "Node_Modules" / "hit.txt", "");
     auto const hits = find_files(platform, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, documents() / "appdata" / "hit.txt"));
@@ -126,10 +128,10 @@ TEST_F(FindFiles, SkipsHiddenNamesAppDataAndNodeModules)
 
 TEST_F(FindFiles, MatchesLinksButNeverEntersThem)
 {
-    write(outside / "hit inside link.txt", "");
+    write_file(outside / "hit inside link.txt", "");
     std::filesystem::create_directory_symlink(outside, documents() / "hit link");
     std::filesystem::create_directory_symlink(documents(), home / "Desktop" / "loop");
-    write(documents() / "hit.txt", "");
+    write_file(documents() / "hit.txt", "");
     auto const hits = find_files(platform, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, documents() / "hit link"));

@@ -1,6 +1,7 @@
 #include "actions/input_scripts.h"
 #include "actions/powershell.h"
 
+#include "file_text.h"
 #include "powershell_standin.h"
 #include "request_fixture.h"
 
@@ -8,7 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace vaxo::actions {
@@ -40,13 +41,13 @@ protected:
 
     // Every run stays alive after its output until release_runs.
     void hold_runs() { standin.set("STANDIN_HOLD", hold_file().string()); }
-    void release_runs() { std::ofstream(hold_file()).put('x'); }
+    void release_runs() { testing::write_file(hold_file(), "x"); }
 
     std::vector<std::string> scripts_run() const
     {
         std::vector<std::string> scripts;
-        std::ifstream in(record_file(), std::ios::binary);
-        for (std::string line; std::getline(in, line);)
+        std::istringstream lines(testing::read_file(record_file()));
+        for (std::string line; std::getline(lines, line);)
             scripts.push_back((*parse_json(line))["script"].get<std::string>());
         return scripts;
     }

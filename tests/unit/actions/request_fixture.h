@@ -3,13 +3,13 @@
 #include "actions/action.h"
 #include "actions/action_worker.h"
 #include "fake_platform.h"
+#include "file_text.h"
 #include "shell/state_files.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +22,7 @@ class RequestFixture : public ::testing::Test {
 protected:
     RequestFixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-actions-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        folder = pattern;
-        fake.app_data = folder / "app-data";
+        fake.app_data = folder.path() / "app-data";
         consent_file = *fake.app_data / "pc-allowed.txt";
         consent.store_file = [this](bool on) { shell::write_pc_allowed(fake, on); };
         platform::WindowSettings orb;
@@ -43,8 +39,6 @@ protected:
         for (int i = 0; i < 64; ++i)
             fake.answer_dialog(std::nullopt);
         threads.wait_until_idle();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
     ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &threads }; }
@@ -73,15 +67,13 @@ protected:
         return fake.dialogs.size();
     }
 
+    // No file is not the same as an empty one.
     std::optional<std::string> consent_file_content()
     {
-        std::ifstream in(consent_file, std::ios::binary | std::ios::ate);
-        if (!in)
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(consent_file, ignored))
             return std::nullopt;
-        std::string content(static_cast<std::size_t>(in.tellg()), '\0');
-        in.seekg(0);
-        in.read(content.data(), static_cast<std::streamsize>(content.size()));
-        return content;
+        return testing::read_file(consent_file);
     }
 
     static std::string reply(std::string_view id_literal, std::string_view result)
@@ -89,13 +81,14 @@ protected:
         return "window.__pcDone&&window.__pcDone(" + std::string(id_literal) + "," + std::string(result) + ")";
     }
 
+    // The request threads reach the fake and the consent file: both outlive them.
+    testing::TempFolder folder { "vaxo-actions-" };
     testing::FakePlatform fake;
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
     ActionThreads threads;
     std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
-    std::filesystem::path folder;
     std::filesystem::path consent_file;
 };
 

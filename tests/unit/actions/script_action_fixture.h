@@ -3,12 +3,13 @@
 #include "actions/action.h"
 #include "actions/powershell.h"
 #include "fake_platform.h"
+#include "file_text.h"
 #include "powershell_standin.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,8 @@ protected:
     std::vector<Json> runs() const
     {
         std::vector<Json> found;
-        std::ifstream in(record_file(), std::ios::binary);
-        for (std::string line; std::getline(in, line);)
+        std::istringstream lines(testing::read_file(record_file()));
+        for (std::string line; std::getline(lines, line);)
             found.push_back(*parse_json(line));
         return found;
     }

@@ -2,14 +2,14 @@
 
 #include "actions/action.h"
 #include "fake_platform.h"
+#include "file_text.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
+#include <string_view>
 
 namespace vaxo::testing {
 
@@ -20,11 +20,8 @@ class UserFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::random_device seed;
-        auto const base = std::filesystem::temp_directory_path()
-            / ("vaxo-files-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(base);
-        root = std::filesystem::canonical(base);
+        // The file actions compare canonical paths, and the temporary folder may lie behind a link.
+        root = std::filesystem::canonical(m_folder.path());
         home = root / "home" / "me";
         outside = root / "outside";
         std::filesystem::create_directories(outside);
@@ -46,36 +43,13 @@ protected:
         std::filesystem::create_directories(*platform.app_data);
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(root, ignored);
-    }
-
     std::filesystem::path documents() const { return home / "Documents"; }
     std::filesystem::path vaxo_folder() const { return home / "Documents" / "Vaxo"; }
 
-    static void write(std::filesystem::path const& path, std::string const& bytes)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
+    // file_utils_test.cpp still writes through this name; it goes once that file calls write_file.
+    static void write(std::filesystem::path const& path, std::string_view bytes) { write_file(path, bytes); }
 
-    static std::string read(std::filesystem::path const& path)
-    {
-        std::string bytes;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr)
-            return bytes;
-        char chunk[65536];
-        for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-            bytes.append(chunk, got);
-        std::fclose(file);
-        return bytes;
-    }
-
+    TempFolder m_folder { "vaxo-files-" };
     std::filesystem::path root;
     std::filesystem::path home;
     std::filesystem::path outside;

@@ -1,11 +1,11 @@
 #include "os/known_folders.h"
 
+#include "file_text.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,10 +59,11 @@ protected:
 
 TEST_F(KnownFolders, FollowUserDirsAndFallBackToHomeFolders)
 {
-    std::ofstream(m_root / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                          << "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
-                                                          << "XDG_MUSIC_DIR=\"/srv/music\"\n"
-                                                          << "XDG_PICTURES_DIR=\"relative/not/allowed\"\n";
+    testing::write_file(m_root / ".config" / "user-dirs.dirs",
+        "# written by xdg-user-dirs-update\n"
+        "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+        "XDG_MUSIC_DIR=\"/srv/music\"\n"
+        "XDG_PICTURES_DIR=\"relative/not/allowed\"\n");
     EXPECT_EQ(system_known_folder(KnownFolder::profile), m_root);
     EXPECT_EQ(system_known_folder(KnownFolder::videos), m_root / "Filme");
     EXPECT_EQ(system_known_folder(KnownFolder::music), std::filesystem::path("/srv/music"));

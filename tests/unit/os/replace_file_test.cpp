@@ -1,41 +1,26 @@
 #include "os/fs.h"
 
+#include "file_text.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace vaxo::platform {
 
+using testing::read_file;
+using testing::TempFolder;
+using testing::write_file;
+
 class ReplaceFile : public ::testing::Test {
 protected:
-    ReplaceFile()
-        : folder(make_folder())
-    {
-    }
-    static std::filesystem::path make_folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vaxo-replace-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
-    ~ReplaceFile() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string read(std::filesystem::path const& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
-    }
     long entries() { return std::distance(std::filesystem::directory_iterator(folder), {}); }
 
-    std::filesystem::path folder;
+    TempFolder temp_folder { "vaxo-replace-" };
+    std::filesystem::path const folder = temp_folder.path();
 };
 
 TEST_F(ReplaceFile, CreatesAndReplacesWholeContentLeavingNoTemporaryFile)
@@ -43,9 +28,9 @@ TEST_F(ReplaceFile, CreatesAndReplacesWholeContentLeavingNoTemporaryFile)
     auto const path = folder / "orb-position.txt";
     ASSERT_TRUE(replace_file(path, "a much longer first content"));
     ASSERT_TRUE(replace_file(path, std::string_view("1,\0x", 4)));
-    EXPECT_EQ(read(path), std::string("1,\0x", 4));
+    EXPECT_EQ(read_file(path), std::string("1,\0x", 4));
     ASSERT_TRUE(replace_file(path, ""));
-    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(read_file(path), "");
     EXPECT_EQ(entries(), 1);
 }
 
@@ -54,17 +39,17 @@ TEST_F(ReplaceFile, ReplacesAFileWhoseNameIsAsLongAsTheFolderAllows)
     long const longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     ASSERT_GT(longest, 0);
     auto const path = folder / (std::string(static_cast<std::size_t>(longest) - 4, 'n') + ".txt");
-    std::ofstream(path) << "old";
+    write_file(path, "old");
     auto const replaced = replace_file(path, "new");
     ASSERT_TRUE(replaced) << replaced.message();
-    EXPECT_EQ(read(path), "new");
+    EXPECT_EQ(read_file(path), "new");
     EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(ReplaceFile, KeepsTheReplacedFilesPermissions)
 {
     auto const path = folder / "notes.txt";
-    std::ofstream(path) << "old";
+    write_file(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(replace_file(path, "new"));
     struct stat info { };
@@ -126,12 +111,13 @@ TEST_F(ReplaceFile, StartUpCleanUpRemovesOnlyTheTemporariesAKilledReplacementLef
         { "notes.txt", false },
     };
     for (auto const& c : cases)
-        std::ofstream(folder / c.name) << "half";
+        write_file(folder / c.name, "half");
     // A folder or a link of the pattern is not a temporary: neither is touched, nor what a link
     // leads to.
     std::filesystem::create_directory(folder / ".vaxo-11111111.tmp");
-    auto const elsewhere = make_folder();
-    std::ofstream(elsewhere / ".vaxo-22222222.tmp") << "not ours";
+    TempFolder const other_folder("vaxo-replace-");
+    auto const& elsewhere = other_folder.path();
+    write_file(elsewhere / ".vaxo-22222222.tmp", "not ours");
     std::filesystem::create_symlink(elsewhere / ".vaxo-22222222.tmp", folder / ".vaxo-33333333.tmp");
     std::filesystem::create_directory_symlink(elsewhere, folder / "sub" / "link");
 
@@ -146,8 +132,7 @@ TEST_F(ReplaceFile, StartUpCleanUpRemovesOnlyTheTemporariesAKilledReplacementLef
     EXPECT_TRUE(std::filesystem::is_directory(folder / ".vaxo-11111111.tmp"));
     EXPECT_TRUE(std::filesystem::is_symlink(folder / ".vaxo-33333333.tmp"));
     EXPECT_TRUE(std::filesystem::exists(elsewhere / ".vaxo-22222222.tmp"));
-    std::filesystem::remove_all(elsewhere);
-    EXPECT_EQ(read(path), "yes");
+    EXPECT_EQ(read_file(path), "yes");
     // Nothing to do, or no folder at all, is not an error.
     remove_replace_leftovers(folder);
     remove_replace_leftovers(folder / "missing");

@@ -1,10 +1,14 @@
 #include "shell/main_window.h"
 
+#include "file_text.h"
 #include "shell/web_view_settings.h"
 #include "shell/state_files.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {
+
+using testing::read_file;
+using testing::write_file;
 
 class MainWindow : public testing::ShellTest { };
 

@@ -1,10 +1,12 @@
 #include "shell/recordings.h"
 
+#include "file_text.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {
 
 using testing::ShellTest;
+using testing::write_file;
 
 class Recordings : public ShellTest {
 protected:

@@ -1,6 +1,7 @@
 #include "shell/setup.h"
 #include "shell/web_view_settings.h"
 
+#include "file_text.h"
 #include "shell/state_files.h"
 #include "shell_test_support.h"
 
@@ -14,6 +15,8 @@
 namespace vaxo::shell {
 
 using testing::FakePlatform;
+using testing::read_file;
+using testing::write_file;
 
 class Setup : public testing::ShellTest {
 protected:
@@ -166,7 +169,7 @@ TEST_F(Setup, StartsWithStateFilesThatAreHugePipesDevicesOrFolders)
     Case const cases[] = {
         { "a sparse file of a gigabyte",
             [](std::filesystem::path const& path) {
-                std::ofstream(path) << "yes";
+                write_file(path, "yes");
                 std::filesystem::resize_file(path, std::uintmax_t { 1 } << 30);
             } },
         { "a pipe no one writes to", [](std::filesystem::path const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },

@@ -49,12 +49,6 @@ protected:
         state.action_threads.wait_until_idle();
     }
 
-    // The shell's tests live in vaxo::shell, where the shared helpers are not found by their plain name.
-    static void write_file(std::filesystem::path const& path, std::string_view bytes)
-    {
-        vaxo::testing::write_file(path, bytes);
-    }
-    static std::string read_file(std::filesystem::path const& path) { return vaxo::testing::read_file(path); }
     // Adds an orb window showing `address`, as the set-up step would have left it.
     void add_orb(platform::Url address = app_page())
     {

@@ -1,5 +1,6 @@
 #include "shell/speech_listener.h"
 
+#include "file_text.h"
 #include "powershell_standin.h"
 #include "shell/title_commands.h"
 #include "shell_test_support.h"
@@ -15,6 +16,7 @@ namespace vaxo::shell {
 using testing::eventually;
 using testing::process_gone;
 using testing::StandinPowerShell;
+using testing::write_file;
 
 namespace {
 
@@ -300,7 +302,7 @@ TEST_F(SpeechListener, AListenerThatEndedByItselfCannotBeStoppedByItsOldId)
     on_listen_command(state, R"(["hey vaxo"])");
     auto const child = listener();
     ASSERT_TRUE(child);
-    std::ofstream { hold }.close();
+    write_file(hold, "");
     ASSERT_TRUE(eventually([&] { return orb_heard("NOREC fr-FR,de-DE"); }));
     // The reader collects the ended child and clears LISTENER; its handle refuses from then on,
     // whoever holds it, so the id can be given to any other process without risk.

@@ -1,11 +1,13 @@
 #include "shell/tray_menu.h"
 
+#include "file_text.h"
 #include "shell/setup.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {
 
 using testing::FakePlatform;
+using testing::read_file;
 using testing::ShellTest;
 
 class TrayMenu : public ShellTest {

@@ -2,11 +2,11 @@
 // every request gets exactly one reply, and a title command sent in the middle of the burst is
 // obeyed while the burst is still being answered.
 
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 
 namespace vaxo::testing {
@@ -57,8 +57,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
     TEST(PcBurst, FiveHundredRequestsGetOneReplyEachAndABigTitleInTheMiddleIsObeyedAtOnce)
     {
         TestSession session;
-        std::filesystem::create_directories(session.app_data_folder());
-        std::ofstream(session.app_data_folder() / "pc-allowed.txt", std::ios::binary) << "yes";
+        write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
         session.set_page("app.html", BURST_PAGE);
         session.start_page_server();
         auto vaxo = session.launch_vaxo();

@@ -1,6 +1,7 @@
 // The real program with a powershell.exe that never ends: requests that run it at the same time
 // are each stopped at their time-out, and nothing of theirs is left running.
 
+#include "file_text.h"
 #include "powershell_standin.h"
 #include "test_session.h"
 
@@ -69,8 +70,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
         session.prepend_path(bin);
         session.set_env("STANDIN_MODE", "hang");
         session.set_env("STANDIN_PID_FOLDER", pids.string());
-        std::filesystem::create_directories(session.app_data_folder());
-        std::ofstream(session.app_data_folder() / "pc-allowed.txt", std::ios::binary) << "yes";
+        write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
         session.set_page("app.html", KEYS_PAGE);
         session.start_page_server();
         auto vaxo = session.launch_vaxo();

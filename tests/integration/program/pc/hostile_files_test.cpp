@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 
 namespace vaxo::testing {
@@ -44,9 +43,9 @@ TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
     std::filesystem::create_directories(vaxo_folder);
     std::filesystem::create_directories(recordings);
     std::filesystem::create_directories(outside);
-    std::ofstream(recordings / "payload.hta") << "<script>";
-    std::ofstream(vaxo_folder / "tool.py") << "print(1)";
-    std::ofstream(outside / "target.txt") << "old";
+    write_file(recordings / "payload.hta", "<script>");
+    write_file(vaxo_folder / "tool.py", "print(1)");
+    write_file(outside / "target.txt", "old");
     std::filesystem::create_symlink(outside / "target.txt", vaxo_folder / "escape.txt");
     ASSERT_EQ(::mkfifo((vaxo_folder / "pipe.txt").c_str(), 0600), 0);
 
@@ -54,14 +53,14 @@ TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
     auto const app_data = session.app_data_folder();
     std::filesystem::create_directories(app_data);
     ASSERT_EQ(::mkfifo((app_data / "orb-position.txt").c_str(), 0600), 0);
-    std::ofstream(app_data / "pc-allowed.txt") << "yes";
+    write_file(app_data / "pc-allowed.txt", "yes");
     std::filesystem::resize_file(app_data / "pc-allowed.txt", std::uintmax_t { 1 } << 30);
 
     // What the program hands to the system's opener lands in a log.
     auto const bin = session.root() / "bin";
     std::filesystem::create_directories(bin);
     auto const opened_log = session.root() / "opened.log";
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened_log.string() << "'\n";
+    write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened_log.string() + "'\n");
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     session.prepend_path(bin);
 

@@ -2,11 +2,11 @@
 // the input scripts would do on Windows: focusing a window by its title, pressing Enter, typing a
 // line end. The page asks to run a command and, while the confirmation waits, tries to answer it
 // itself.
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -64,8 +64,7 @@ protected:
         session.set_env("STANDIN_MODE", "act");
         session.set_env("STANDIN_RECORD", record_file().string());
         session.set_env("STANDIN_QUESTION", std::string("^") + QUESTION_TITLE + "$");
-        std::filesystem::create_directories(session.app_data_folder());
-        std::ofstream(session.app_data_folder() / "pc-allowed.txt", std::ios::binary) << "yes";
+        write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
     }
 
     std::filesystem::path record_file() const { return session.root() / "runs.jsonl"; }
@@ -73,8 +72,8 @@ protected:
     std::vector<nlohmann::json> runs() const
     {
         std::vector<nlohmann::json> found;
-        std::ifstream in(record_file(), std::ios::binary);
-        for (std::string line; std::getline(in, line);)
+        std::istringstream lines(read_file(record_file()));
+        for (std::string line; std::getline(lines, line);)
             found.push_back(nlohmann::json::parse(line));
         return found;
     }

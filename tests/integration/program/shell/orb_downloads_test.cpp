@@ -2,6 +2,7 @@
 // unique names and are reported to its page; the main window's are saved the engine's usual way.
 // The page's "reveal" shows a saved recording in the file manager and opens the folder otherwise.
 
+#include "file_text.h"
 #include "shell_windows.h"
 
 #include <set>
@@ -96,7 +97,7 @@ TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsW
     auto const first = recordings() / cleaned;
     EXPECT_EQ(saved_reports()[0]["path"], first.string());
     EXPECT_EQ(saved_reports()[0]["ok"], true);
-    EXPECT_EQ(read_text(first), "first");
+    EXPECT_EQ(read_file(first), "first");
 
     // Two at the same moment never get the same name.
     run_step("orb", save_clips(proposed, "again", 2));
@@ -109,14 +110,14 @@ TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsW
         reported.insert(report.value("path", ""));
     }
     EXPECT_EQ(reported, (std::set<std::string> { first.string(), second.string(), third.string() }));
-    EXPECT_EQ(read_text(second), "again");
-    EXPECT_EQ(read_text(third), "again");
+    EXPECT_EQ(read_file(second), "again");
+    EXPECT_EQ(read_file(third), "again");
     EXPECT_EQ(names_in(recordings()), (std::set<std::string> { first.filename(), second.filename(), third.filename() }));
 
     // The main window's downloads are no recordings.
     run_step("main", save_clips("main clip.webm", "main", 1));
     auto const downloaded = session.user_folder("Downloads") / "main clip.webm";
-    EXPECT_TRUE(TestSession::wait_until([&] { return read_text(downloaded) == "main"; }))
+    EXPECT_TRUE(TestSession::wait_until([&] { return read_file(downloaded) == "main"; }))
         << "Downloads holds: " << ::testing::PrintToString(names_in(session.user_folder("Downloads")));
     EXPECT_EQ(names_in(recordings()).size(), 3u);
     EXPECT_EQ(saved_reports().size(), 3u);
@@ -125,7 +126,7 @@ TEST_F(OrbDownloads, TheOrbsDownloadsLandUnderCleanedUniqueNamesAndThePageHearsW
 TEST_F(OrbDownloads, WithoutARecordingsFolderTheEnginesPlaceIsUsedAndReported)
 {
     // A file where the folder should be: it cannot be made.
-    std::ofstream(recordings()) << "in the way";
+    write_file(recordings(), "in the way");
     auto vaxo = session.launch_vaxo();
     ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
     run_step("orb", save_clips("clip.webm", "clip", 1));
@@ -133,8 +134,8 @@ TEST_F(OrbDownloads, WithoutARecordingsFolderTheEnginesPlaceIsUsedAndReported)
     auto const downloaded = session.user_folder("Downloads") / "clip.webm";
     EXPECT_EQ(saved_reports()[0]["path"], downloaded.string());
     EXPECT_EQ(saved_reports()[0]["ok"], true);
-    EXPECT_EQ(read_text(downloaded), "clip");
-    EXPECT_EQ(read_text(recordings()), "in the way");
+    EXPECT_EQ(read_file(downloaded), "clip");
+    EXPECT_EQ(read_file(recordings()), "in the way");
 }
 
 TEST_F(OrbDownloads, RevealShowsASavedRecordingInTheFileManagerAndOpensTheFolderForAnythingElse)
@@ -160,13 +161,12 @@ TEST_F(OrbDownloads, RevealShowsASavedRecordingInTheFileManagerAndOpensTheFolder
     ASSERT_EQ(saved, (recordings() / "My clip.webm").string());
 
     run_step("orb", reveal(nlohmann::json(saved).dump()));
-    ASSERT_TRUE(TestSession::wait_until([&] { return !read_text(shown).empty(); })) << vaxo->stderr_text();
-    auto const call = nlohmann::json::parse(lines_of(read_text(shown)).front());
+    ASSERT_TRUE(TestSession::wait_until([&] { return !read_file(shown).empty(); })) << vaxo->stderr_text();
+    auto const call = nlohmann::json::parse(lines_of(read_file(shown)).front());
     EXPECT_EQ(call["uris"], nlohmann::json::array({ file_url(recordings() / "My clip.webm") }));
 
     // Nothing else names a saved recording: each opens the folder instead.
-    std::filesystem::create_directories(session.user_folder("Videos"));
-    std::ofstream(session.user_folder("Videos") / "elsewhere.webm") << "x";
+    write_file(session.user_folder("Videos") / "elsewhere.webm", "x");
     std::string const others[] = {
         nlohmann::json((recordings() / ".." / "elsewhere.webm").string()).dump(),
         nlohmann::json((recordings() / "missing.webm").string()).dump(),
@@ -176,11 +176,11 @@ TEST_F(OrbDownloads, RevealShowsASavedRecordingInTheFileManagerAndOpensTheFolder
     };
     for (auto const& argument : others)
         run_step("orb", reveal(argument));
-    EXPECT_TRUE(TestSession::wait_until([&] { return lines_of(read_text(opened)).size() >= std::size(others); }))
-        << read_text(opened);
-    for (auto const& line : lines_of(read_text(opened)))
+    EXPECT_TRUE(TestSession::wait_until([&] { return lines_of(read_file(opened)).size() >= std::size(others); }))
+        << read_file(opened);
+    for (auto const& line : lines_of(read_file(opened)))
         EXPECT_EQ(line, file_url(recordings())) << "opened instead of the folder";
-    EXPECT_EQ(lines_of(read_text(shown)).size(), 1u) << read_text(shown);
+    EXPECT_EQ(lines_of(read_file(shown)).size(), 1u) << read_file(shown);
 }
 
 }

@@ -53,12 +53,6 @@ inline constexpr char const* RUNNER_PAGE = R"HTML(<!doctype html>
 <body><script src="/runner.js"></script></body></html>
 )HTML";
 
-// The name the shell's tests know the shared reader by.
-inline std::string read_text(std::filesystem::path const& path)
-{
-    return read_file(path);
-}
-
 class ShellWindows : public ::testing::Test {
 protected:
     void SetUp() override

@@ -2,6 +2,7 @@
 // remembers, the main window's close, second launches, title commands, new-window requests and
 // the hand-over to window.__vaxoRun.
 
+#include "file_text.h"
 #include "shell_windows.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ TEST_F(ShellWindows, AFirstStartShowsTheOrbSmallAtTheTopCentreWithoutTheFocus)
     EXPECT_TRUE(TestSession::wait_until([&] { return x11->focused_top_level() == main; }));
     EXPECT_NE(x11->focused_top_level(), orb);
     // Placing the orb moved it from where it first appeared, and that move is what is saved.
-    EXPECT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "960,4"; }))
-        << read_text(position_file());
+    EXPECT_TRUE(TestSession::wait_until([&] { return read_file(position_file()) == "960,4"; }))
+        << read_file(position_file());
 }
 
 TEST_F(ShellWindows, EveryWindowOfTheProgramShowsItsOwnImage)
@@ -53,8 +54,8 @@ TEST_F(ShellWindows, AMovedOrbIsBackAtItsPlaceAfterARestart)
     ASSERT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
 
     x11->move(*orb, 300, 500);
-    ASSERT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "320,500"; }))
-        << "saved: " << read_text(position_file());
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_file(position_file()) == "320,500"; }))
+        << "saved: " << read_file(position_file());
     first->terminate();
 
     auto second = session.launch_vaxo();
@@ -157,10 +158,9 @@ TEST_F(ShellWindows, NewWindowsOpenWebLinksInTheDefaultBrowserOnly)
         window.open("file:///etc/hostname");
         window.open("https://example.com/from-orb?x=1&y=2");)JS");
     run_step("main", R"JS(window.open("https://example.com/from-main", "_blank", "width=300");)JS");
-    ASSERT_TRUE(TestSession::wait_until([&] {
-        return read_text(opened).find("from-main") != std::string::npos;
-    })) << read_text(opened);
-    EXPECT_EQ(read_text(opened), "https://example.com/from-orb?x=1&y=2\nhttps://example.com/from-main\n");
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_file(opened).find("from-main") != std::string::npos; }))
+        << read_file(opened);
+    EXPECT_EQ(read_file(opened), "https://example.com/from-orb?x=1&y=2\nhttps://example.com/from-main\n");
 
     int viewable = 0;
     for (WindowId const window : x11->windows_of(vaxo->pid())) {

@@ -3,6 +3,7 @@
 // orb, opening the main window again, and quitting while a speech listener or an action's PowerShell
 // runs.
 
+#include "file_text.h"
 #include "powershell_standin.h"
 #include "shell_windows.h"
 
@@ -131,7 +132,7 @@ TEST_F(TrayIcon, TheConsentItemSwitchesConsentOnThenOff)
     ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
 
     choose(*vaxo, TrayItem::pc);
-    ASSERT_TRUE(TestSession::wait_until([&] { return read_text(file) == "yes"; })) << read_text(file);
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_file(file) == "yes"; })) << read_file(file);
     // Consent is on for the running program too: an action goes ahead without asking.
     run_step("orb", ask_for_an_action("while-on"));
     auto const answered = session.wait_for_report([](nlohmann::json const& report) {
@@ -141,7 +142,7 @@ TEST_F(TrayIcon, TheConsentItemSwitchesConsentOnThenOff)
     EXPECT_EQ((*answered)["result"], nlohmann::json::parse(R"({"error":"unknown action nope","ok":false})"));
 
     choose(*vaxo, TrayItem::pc);
-    ASSERT_TRUE(TestSession::wait_until([&] { return read_text(file) == "no"; })) << read_text(file);
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_file(file) == "no"; })) << read_file(file);
     // Off again: the next action asks first.
     run_step("orb", ask_for_an_action("while-off"));
     EXPECT_TRUE(wait_window(*vaxo, "Let Vaxo use this PC?")) << "no consent question";
@@ -165,7 +166,7 @@ TEST_F(TrayIcon, EitherButtonOpensTheMenu)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         choose(*vaxo, TrayItem::pc, c.button);
-        ASSERT_TRUE(TestSession::wait_until([&] { return read_text(file) == c.consent_after; })) << read_text(file);
+        ASSERT_TRUE(TestSession::wait_until([&] { return read_file(file) == c.consent_after; })) << read_file(file);
     }
     EXPECT_TRUE(vaxo->running());
 }
@@ -178,8 +179,8 @@ TEST_F(TrayIcon, TheOrbItemHidesTheOrbThenShowsItSmallAtItsSavedPlace)
     ASSERT_TRUE(wait_geometry(*orb, 940, 4, 40, 40)) << describe(*orb);
     ASSERT_TRUE(wait_loaded("orb", "/app.html"));
     x11->move(*orb, 300, 500);
-    ASSERT_TRUE(TestSession::wait_until([&] { return read_text(position_file()) == "320,500"; }))
-        << "saved: " << read_text(position_file());
+    ASSERT_TRUE(TestSession::wait_until([&] { return read_file(position_file()) == "320,500"; }))
+        << "saved: " << read_file(position_file());
     run_step("orb", R"JS(document.title = "vaxo-orb:x:big";)JS");
     ASSERT_TRUE(TestSession::wait_until([&] {
         auto const state = x11->state(*orb);
@@ -256,8 +257,7 @@ TEST_F(TrayIcon, QuitStopsTheListenersProcessGroupAndEndsWithStatusZero)
 TEST_F(TrayIcon, QuitLeavesThePowerShellOfARunningActionAlone)
 {
     auto const pid_file = hanging_powershell();
-    std::filesystem::create_directories(session.app_data_folder());
-    std::ofstream(session.app_data_folder() / "pc-allowed.txt") << "yes";
+    write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
 
     auto vaxo = session.launch_vaxo();
     ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();

@@ -1,10 +1,10 @@
+#include "file_text.h"
 #include "test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace vaxo::testing {
@@ -77,10 +77,8 @@ TEST(Startup, ALaunchThatFindsNoAnswerEndsWithStatusZero)
     std::string const process_name = std::filesystem::read_symlink("/proc/self/exe").filename().string();
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    {
-        std::ofstream lock(session.runtime_dir() / "com.vaxobusiness.desktop-sim.lock");
-        lock << getpid() << "\n" << process_name << "\n" << host << "\n";
-    }
+    write_file(session.runtime_dir() / "com.vaxobusiness.desktop-sim.lock",
+        std::to_string(getpid()) + "\n" + process_name + "\n" + host + "\n");
     auto launch = session.launch_vaxo();
     auto const status = launch->wait_for_exit();
     ASSERT_TRUE(status) << "the launch did not end";
