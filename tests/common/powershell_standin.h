@@ -22,17 +22,23 @@ namespace vaxo::testing {
 
 // Puts the stand-in powershell.exe (tests/support/powershell_standin.cpp, whose modes are listed
 // there) first on PATH, from a temporary folder of its own, and gives the test its own HOME and XDG
-// folders. Every variable it sets is put back when it goes.
+// folders unless asked to leave them. Every variable it sets is put back when it goes.
 class StandinPowerShell {
 public:
-    StandinPowerShell()
+    // A web engine writes into its profile under HOME until the application ends, long after the
+    // stand-in's folder is gone: a test with one keeps the process's HOME, which outlives the engine.
+    enum class Home { own, process };
+
+    explicit StandinPowerShell(Home home = Home::own)
     {
         std::filesystem::create_directories(bin());
         std::filesystem::create_directories(root() / "empty");
-        std::filesystem::create_directories(root() / "home");
         std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin() / "powershell.exe");
         char const* path = std::getenv("PATH");
         set("PATH", bin().string() + ":" + (path ? path : "/usr/bin:/bin"));
+        if (home == Home::process)
+            return;
+        std::filesystem::create_directories(root() / "home");
         set("HOME", (root() / "home").string());
         set("XDG_CONFIG_HOME", (root() / "home" / ".config").string());
         set("XDG_DATA_HOME", (root() / "home" / ".local" / "share").string());

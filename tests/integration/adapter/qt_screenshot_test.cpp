@@ -75,7 +75,8 @@ namespace {
             return std::move(*outcome);
         }
 
-        StandinPowerShell standin;
+        // The engine outlives the test: it stays in the process's HOME, which main removes after it.
+        StandinPowerShell standin { StandinPowerShell::Home::process };
         PageServer server;
         std::unique_ptr<QtPlatform> platform;
         WebWindow* orb = nullptr;
