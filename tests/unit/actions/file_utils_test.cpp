@@ -1,5 +1,6 @@
 #include "actions/file_utils.h"
 
+#include "file_text.h"
 #include "os/fs.h"
 #include "user_folders.h"
 
@@ -12,6 +13,7 @@ namespace vaxo::actions {
 namespace {
 
     using testing::UserFolders;
+    using testing::write_file;
 
     Json request(std::string_view json)
     {
@@ -110,10 +112,10 @@ using ResolveUserPath = UserFolders;
 
 TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
 {
-    write(*platform.app_data / "state.txt", "x");
-    write(home / "Documents" / "Mixed Case.TXT", "x");
-    write(outside / "secret.txt", "x");
-    write(root / "home" / "me2" / "a.txt", "x");
+    write_file(*platform.app_data / "state.txt", "x");
+    write_file(home / "Documents" / "Mixed Case.TXT", "x");
+    write_file(outside / "secret.txt", "x");
+    write_file(root / "home" / "me2" / "a.txt", "x");
     std::filesystem::create_symlink(outside / "secret.txt", home / "Desktop" / "link.txt");
     std::filesystem::create_directory_symlink(outside, home / "Desktop" / "out");
     std::filesystem::create_symlink(home / "Documents" / "Mixed Case.TXT", home / "Desktop" / "inner.txt");
@@ -148,7 +150,7 @@ TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
         { (home / "Documents").string() + std::string(1, '\0') + "/x", std::nullopt, doesnt_exist },
         { (home / "caf\xEF\xBF\xBD.txt").string(), std::nullopt, doesnt_exist },
     };
-    write(home / "caf\xE9.txt", "latin-1 name");
+    write_file(home / "caf\xE9.txt", "latin-1 name");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 200));
         auto const result = resolve_user_path(platform, c.path);
@@ -164,8 +166,8 @@ TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
 
 TEST_F(ResolveUserPath, ResolvesRelativePathsAgainstTheCurrentFolder)
 {
-    write(home / "Documents" / "a.txt", "x");
-    write(outside / "b.txt", "x");
+    write_file(home / "Documents" / "a.txt", "x");
+    write_file(outside / "b.txt", "x");
     auto const previous = std::filesystem::current_path();
     std::filesystem::current_path(home);
     auto const inside = resolve_user_path(platform, "Documents/a.txt");
@@ -185,7 +187,7 @@ TEST_F(ResolveUserPath, NeedsAProfileFolderAndCanonicalisesIt)
     // A profile named through a link still contains what lies under its real place.
     std::filesystem::create_directory_symlink(home, root / "me-link");
     platform.folders[platform::KnownFolder::profile] = root / "me-link";
-    write(home / "a.txt", "x");
+    write_file(home / "a.txt", "x");
     auto const through_link = resolve_user_path(platform, (home / "a.txt").string());
     ASSERT_TRUE(through_link) << through_link.message();
 
@@ -205,8 +207,8 @@ using ResolveTargetFile = UserFolders;
 
 TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
 {
-    write(vaxo_folder() / "notes.txt", "n");
-    write(home / "Desktop" / "other.txt", "o");
+    write_file(vaxo_folder() / "notes.txt", "n");
+    write_file(home / "Desktop" / "other.txt", "o");
     std::filesystem::create_directories(vaxo_folder() / "folder.txt");
     struct Case {
         std::string json;
@@ -256,7 +258,7 @@ TEST_F(AppDocumentsFolder, CreatesTheFolderOnFirstUse)
 
 TEST_F(AppDocumentsFolder, ReportsWhatStopsIt)
 {
-    write(vaxo_folder(), "a file where the folder should be");
+    write_file(vaxo_folder(), "a file where the folder should be");
     auto const blocked = app_documents_folder(platform);
     ASSERT_FALSE(blocked);
     EXPECT_NE(blocked.message().find(" (os error "), std::string::npos) << blocked.message();

@@ -46,9 +46,6 @@ protected:
     std::filesystem::path documents() const { return home / "Documents"; }
     std::filesystem::path vaxo_folder() const { return home / "Documents" / "Vaxo"; }
 
-    // file_utils_test.cpp still writes through this name; it goes once that file calls write_file.
-    static void write(std::filesystem::path const& path, std::string_view bytes) { write_file(path, bytes); }
-
     TempFolder m_folder { "vaxo-files-" };
     std::filesystem::path root;
     std::filesystem::path home;
