@@ -19,150 +19,149 @@ namespace vaxo::bench {
 
 namespace {
 
-std::string read_text(std::filesystem::path const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+    std::string read_text(std::filesystem::path const& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
 
-// The process and all its descendants with their parents, parents first, from the links in /proc.
-std::vector<std::pair<pid_t, pid_t>> process_tree(pid_t root)
-{
-    std::multimap<pid_t, pid_t> children;
-    std::error_code ignored;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::string const name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string const stat = read_text(entry.path() / "stat");
-        auto const close = stat.rfind(')'); // the command name may hold spaces and parentheses
+    // The process and all its descendants with their parents, parents first, from the links in /proc.
+    std::vector<std::pair<pid_t, pid_t>> process_tree(pid_t root)
+    {
+        std::multimap<pid_t, pid_t> children;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            std::string const name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::string const stat = read_text(entry.path() / "stat");
+            auto const close = stat.rfind(')'); // the command name may hold spaces and parentheses
+            if (close == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            children.emplace(parent, static_cast<pid_t>(std::stol(name)));
+        }
+        std::vector<std::pair<pid_t, pid_t>> tree { { root, 0 } };
+        for (std::size_t i = 0; i < tree.size(); ++i) {
+            auto const [first, last] = children.equal_range(tree[i].first);
+            for (auto it = first; it != last; ++it)
+                tree.emplace_back(it->second, tree[i].first);
+        }
+        return tree;
+    }
+
+    // Pss, Pss_Anon, Pss_File and Pss_Shmem of the process, in kB.
+    std::array<long, 4> pss_kb(pid_t pid)
+    {
+        constexpr std::string_view FIELDS[] = { "Pss:", "Pss_Anon:", "Pss_File:", "Pss_Shmem:" };
+        std::array<long, 4> figures {};
+        std::istringstream lines(read_text("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+        for (std::string line; std::getline(lines, line);) {
+            for (std::size_t i = 0; i < figures.size(); ++i) {
+                if (line.starts_with(FIELDS[i]))
+                    figures[i] = std::stol(line.substr(FIELDS[i].size()));
+            }
+        }
+        return figures;
+    }
+
+    // "browser" for the program itself, else the engine's --type= of the process. The zygote forks
+    // the renderers without a command line of their own: a zygote's child is a renderer.
+    std::string process_kind(pid_t pid, pid_t root, std::map<pid_t, std::string> const& kinds, pid_t parent)
+    {
+        if (pid == root)
+            return "browser";
+        std::string const command = read_text("/proc/" + std::to_string(pid) + "/cmdline");
+        auto const at = command.find("--type=");
+        if (at == std::string::npos)
+            return "other";
+        auto const end = command.find_first_of(std::string_view(" \0", 2), at);
+        std::string kind = command.substr(at + 7, end - at - 7);
+        if (kind == "zygote" && kinds.contains(parent) && kinds.at(parent) == "zygote")
+            return "renderer";
+        if (kind == "utility") {
+            auto const sub = command.find("--utility-sub-type=");
+            if (sub != std::string::npos) {
+                // Appended in two steps: prepending to a temporary makes g++ 12 warn of a false overlap.
+                kind += ':';
+                kind += command.substr(sub + 19, command.find_first_of(std::string_view(" \0", 2), sub) - sub - 19);
+            }
+        }
+        return kind;
+    }
+
+    // Adds the physical frames of every resident page of the process to `frames`, from the
+    // mappings that have any resident pages (/proc/<pid>/smaps) and their entries in
+    // /proc/<pid>/pagemap. Reading frame numbers takes CAP_SYS_ADMIN; without it none are added.
+    void add_resident_frames(pid_t pid, std::unordered_set<std::uint64_t>& frames)
+    {
+        std::string const base = "/proc/" + std::to_string(pid);
+        int const pagemap = open((base + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+        if (pagemap < 0)
+            return;
+        long const page = sysconf(_SC_PAGESIZE);
+        std::istringstream lines(read_text(base + "/smaps"));
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::vector<std::uint64_t> entries;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0]))
+                && line.find('-') != std::string::npos && line.find(':') > line.find(' ')) {
+                start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+                end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+                continue;
+            }
+            if (!line.starts_with("Rss:") || std::stol(line.substr(4)) == 0)
+                continue;
+            std::size_t const pages = (end - start) / static_cast<std::uint64_t>(page);
+            entries.resize(pages);
+            auto const offset = static_cast<off_t>(start / static_cast<std::uint64_t>(page) * sizeof(std::uint64_t));
+            ssize_t const got = pread(pagemap, entries.data(), pages * sizeof(std::uint64_t), offset);
+            for (ssize_t i = 0; i < got / static_cast<ssize_t>(sizeof(std::uint64_t)); ++i) {
+                std::uint64_t const entry = entries[static_cast<std::size_t>(i)];
+                std::uint64_t const frame = entry & ((std::uint64_t { 1 } << 55) - 1);
+                if ((entry >> 63) != 0 && frame != 0)
+                    frames.insert(frame);
+            }
+        }
+        close(pagemap);
+    }
+
+    // utime + stime of /proc/<pid>/stat (fields 14 and 15), in milliseconds.
+    double cpu_ms(pid_t pid)
+    {
+        std::string const stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+        auto const close = stat.rfind(')');
         if (close == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        children.emplace(parent, static_cast<pid_t>(std::stol(name)));
+            return 0;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i < 14 && fields >> field; ++i) { }
+        double user = 0;
+        double system = 0;
+        fields >> user >> system;
+        return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
-    std::vector<std::pair<pid_t, pid_t>> tree { { root, 0 } };
-    for (std::size_t i = 0; i < tree.size(); ++i) {
-        auto const [first, last] = children.equal_range(tree[i].first);
-        for (auto it = first; it != last; ++it)
-            tree.emplace_back(it->second, tree[i].first);
-    }
-    return tree;
-}
 
-// Pss, Pss_Anon, Pss_File and Pss_Shmem of the process, in kB.
-std::array<long, 4> pss_kb(pid_t pid)
-{
-    constexpr std::string_view FIELDS[] = { "Pss:", "Pss_Anon:", "Pss_File:", "Pss_Shmem:" };
-    std::array<long, 4> figures {};
-    std::istringstream lines(read_text("/proc/" + std::to_string(pid) + "/smaps_rollup"));
-    for (std::string line; std::getline(lines, line);) {
-        for (std::size_t i = 0; i < figures.size(); ++i) {
-            if (line.starts_with(FIELDS[i]))
-                figures[i] = std::stol(line.substr(FIELDS[i].size()));
+    int count_other_engine_processes(std::map<pid_t, std::string> const& ours)
+    {
+        int count = 0;
+        std::error_code ignored;
+        for (auto const& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            std::string const name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            if (!ours.contains(static_cast<pid_t>(std::stol(name)))
+                && read_text(entry.path() / "cmdline").find("QtWebEngineProcess") != std::string::npos)
+                ++count;
         }
+        return count;
     }
-    return figures;
-}
-
-// "browser" for the program itself, else the engine's --type= of the process. The zygote forks
-// the renderers without a command line of their own: a zygote's child is a renderer.
-std::string process_kind(pid_t pid, pid_t root, std::map<pid_t, std::string> const& kinds, pid_t parent)
-{
-    if (pid == root)
-        return "browser";
-    std::string const command = read_text("/proc/" + std::to_string(pid) + "/cmdline");
-    auto const at = command.find("--type=");
-    if (at == std::string::npos)
-        return "other";
-    auto const end = command.find_first_of(std::string_view(" \0", 2), at);
-    std::string kind = command.substr(at + 7, end - at - 7);
-    if (kind == "zygote" && kinds.contains(parent) && kinds.at(parent) == "zygote")
-        return "renderer";
-    if (kind == "utility") {
-        auto const sub = command.find("--utility-sub-type=");
-        if (sub != std::string::npos) {
-            // Appended in two steps: prepending to a temporary makes g++ 12 warn of a false overlap.
-            kind += ':';
-            kind += command.substr(sub + 19, command.find_first_of(std::string_view(" \0", 2), sub) - sub - 19);
-        }
-    }
-    return kind;
-}
-
-// Adds the physical frames of every resident page of the process to `frames`, from the
-// mappings that have any resident pages (/proc/<pid>/smaps) and their entries in
-// /proc/<pid>/pagemap. Reading frame numbers takes CAP_SYS_ADMIN; without it none are added.
-void add_resident_frames(pid_t pid, std::unordered_set<std::uint64_t>& frames)
-{
-    std::string const base = "/proc/" + std::to_string(pid);
-    int const pagemap = open((base + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
-    if (pagemap < 0)
-        return;
-    long const page = sysconf(_SC_PAGESIZE);
-    std::istringstream lines(read_text(base + "/smaps"));
-    std::uint64_t start = 0;
-    std::uint64_t end = 0;
-    std::vector<std::uint64_t> entries;
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos
-            && line.find(':') > line.find(' ')) {
-            start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
-            end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
-            continue;
-        }
-        if (!line.starts_with("Rss:") || std::stol(line.substr(4)) == 0)
-            continue;
-        std::size_t const pages = (end - start) / static_cast<std::uint64_t>(page);
-        entries.resize(pages);
-        auto const offset = static_cast<off_t>(start / static_cast<std::uint64_t>(page) * sizeof(std::uint64_t));
-        ssize_t const got = pread(pagemap, entries.data(), pages * sizeof(std::uint64_t), offset);
-        for (ssize_t i = 0; i < got / static_cast<ssize_t>(sizeof(std::uint64_t)); ++i) {
-            std::uint64_t const entry = entries[static_cast<std::size_t>(i)];
-            std::uint64_t const frame = entry & ((std::uint64_t { 1 } << 55) - 1);
-            if ((entry >> 63) != 0 && frame != 0)
-                frames.insert(frame);
-        }
-    }
-    close(pagemap);
-}
-
-// utime + stime of /proc/<pid>/stat (fields 14 and 15), in milliseconds.
-double cpu_ms(pid_t pid)
-{
-    std::string const stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-    auto const close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i < 14 && fields >> field; ++i) {
-    }
-    double user = 0;
-    double system = 0;
-    fields >> user >> system;
-    return (user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-int count_other_engine_processes(std::map<pid_t, std::string> const& ours)
-{
-    int count = 0;
-    std::error_code ignored;
-    for (auto const& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::string const name = entry.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (!ours.contains(static_cast<pid_t>(std::stol(name)))
-            && read_text(entry.path() / "cmdline").find("QtWebEngineProcess") != std::string::npos)
-            ++count;
-    }
-    return count;
-}
 
 }
 

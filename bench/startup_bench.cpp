@@ -21,8 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -69,7 +69,10 @@ constexpr auto SETTLE = 1500ms;
 
 enum class Program { vaxo, baseline };
 
-char const* name_of(Program program) { return program == Program::vaxo ? "vaxo" : "baseline"; }
+char const* name_of(Program program)
+{
+    return program == Program::vaxo ? "vaxo" : "baseline";
+}
 
 struct Launch {
     double main_loaded = NAN; // ms from the launch
@@ -206,9 +209,10 @@ void print_detail(Options const& options, Program program, char const* mode, Lau
 {
     if (!options.detail)
         return;
-    std::printf("  %-8s %-5s main %7.1f  orb shown %7.1f  orb page %7.1f  cpu %7.1f  resident %6.1f MB  pss %6.1f MB in %d:%s\n",
-        name_of(program), mode, launch.main_loaded, launch.orb_shown, launch.orb_loaded, launch.cpu_ms, launch.resident_mb,
-        launch.pss_mb, launch.processes, launch.breakdown.c_str());
+    std::printf("  %-8s %-5s main %7.1f  orb shown %7.1f  orb page %7.1f  cpu %7.1f  resident %6.1f MB  pss %6.1f MB "
+                "in %d:%s\n",
+        name_of(program), mode, launch.main_loaded, launch.orb_shown, launch.orb_loaded, launch.cpu_ms,
+        launch.resident_mb, launch.pss_mb, launch.processes, launch.breakdown.c_str());
     std::fflush(stdout);
 }
 
@@ -284,7 +288,8 @@ void print_row(char const* what, double fresh, double warm, char const* unit, ch
 
 int run_headline(Options const& options)
 {
-    std::string const flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
+    std::string const flags
+        = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") ? std::getenv("QTWEBENGINE_CHROMIUM_FLAGS") : "";
     std::string const load_before = load_average();
     Series vaxo[2];
     Series baseline[2];
@@ -292,15 +297,14 @@ int run_headline(Options const& options)
         if (!run_series(options, flags, warm, vaxo[warm], baseline[warm]))
             return 1;
     }
-    std::printf("  start-up and memory, median of %d launches; engine flags: %s; load average %s -> %s\n",
-        options.runs, flags.empty() ? "none" : flags.c_str(), load_before.c_str(), load_average().c_str());
+    std::printf("  start-up and memory, median of %d launches; engine flags: %s; load average %s -> %s\n", options.runs,
+        flags.empty() ? "none" : flags.c_str(), load_before.c_str(), load_average().c_str());
     std::printf("  %-44s %9s %9s\n", "", "fresh", "warm");
     auto const both = [&](double Launch::*field, Series const* series) {
         return std::pair { series[0].median_of(field), series[1].median_of(field) };
     };
-    auto const row = [&](char const* what, std::pair<double, double> figures, char const* unit, char const* target = "") {
-        print_row(what, figures.first, figures.second, unit, target);
-    };
+    auto const row = [&](char const* what, std::pair<double, double> figures, char const* unit,
+                         char const* target = "") { print_row(what, figures.first, figures.second, unit, target); };
     auto const vaxo_main = both(&Launch::main_loaded, vaxo);
     auto const base_main = both(&Launch::main_loaded, baseline);
     auto const vaxo_pss = both(&Launch::pss_mb, vaxo);
@@ -312,8 +316,8 @@ int run_headline(Options const& options)
     row("baseline: launch -> main page loaded", base_main, "ms");
     row("baseline: launch -> orb shown", both(&Launch::orb_shown, baseline), "ms");
     row("baseline: launch -> both pages loaded", { baseline[0].both_loaded(), baseline[1].both_loaded() }, "ms");
-    row("ratio main page loaded vaxo / baseline", { vaxo_main.first / base_main.first, vaxo_main.second / base_main.second },
-        "x", "(target <= 1.2)");
+    row("ratio main page loaded vaxo / baseline",
+        { vaxo_main.first / base_main.first, vaxo_main.second / base_main.second }, "x", "(target <= 1.2)");
     auto const vaxo_cpu = both(&Launch::cpu_ms, vaxo);
     auto const base_cpu = both(&Launch::cpu_ms, baseline);
     row("vaxo: processor time, all processes", vaxo_cpu, "ms");

@@ -20,7 +20,8 @@ int main(int argc, char** argv)
     view.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     view.setAttribute(Qt::WA_ShowWithoutActivating);
     view.resize(40, 40);
-    QString const reply = QStringLiteral(R"(window.__pcDone&&window.__pcDone(null,{"ok":true,"text":"nothing found"}))");
+    QString const reply
+        = QStringLiteral(R"(window.__pcDone&&window.__pcDone(null,{"ok":true,"text":"nothing found"}))");
     QWebEnginePage* const page = view.page();
     QObject::connect(page, &QWebEnginePage::titleChanged, page, [page, &reply](QString const& title) {
         if (title.startsWith(QLatin1String("vaxo-orb:")))

@@ -195,8 +195,8 @@ bool usable(nlohmann::json const& series, char const* what)
     if (series.value("lost", false))
         std::cerr << what << ": a request got no answer\n";
     if (series.value("wrong", 0) != 0)
-        std::cerr << what << ": " << series.value("wrong", 0) << " unexpected answers, the last " << series["last"].dump()
-                  << "\n";
+        std::cerr << what << ": " << series.value("wrong", 0) << " unexpected answers, the last "
+                  << series["last"].dump() << "\n";
     return !series.value("lost", false) && series.value("wrong", 0) == 0;
 }
 
@@ -211,12 +211,14 @@ int main()
 {
     TestSession session;
     if (session.frontend_url() != LOCAL_FRONTEND) {
-        std::printf("  skipped: this build's frontend is %s, not the local page server\n", session.frontend_url().c_str());
+        std::printf(
+            "  skipped: this build's frontend is %s, not the local page server\n", session.frontend_url().c_str());
         return 0;
     }
     double const load_before = load_average();
 
-    auto xvfb = session.launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
+    auto xvfb
+        = session.launch("/usr/bin/Xvfb", { "-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp" });
     if (!TestSession::wait_until([&] { return xvfb->stdout_text().find('\n') != std::string::npos; }, 60s)) {
         std::cerr << "Xvfb did not start: " << xvfb->stderr_text();
         return 1;
@@ -232,11 +234,11 @@ int main()
     fs::path const text_file = session.user_folder("Documents") / "page benchmark.txt";
     write_text_file(text_file, READ_FILE_BYTES);
     write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
-    std::string const page = replaced(
-        replaced(PAGE, "@READ_PATH@", nlohmann::json(text_file.string()).dump()), "@ROUND_TRIPS@", std::to_string(ROUND_TRIPS));
+    std::string const page = replaced(replaced(PAGE, "@READ_PATH@", nlohmann::json(text_file.string()).dump()),
+        "@ROUND_TRIPS@", std::to_string(ROUND_TRIPS));
     // A cross-origin isolated page reads the clock in steps of microseconds, not of 100 us.
-    session.set_page("app.html.headers",
-        "Cross-Origin-Opener-Policy: same-origin\nCross-Origin-Embedder-Policy: require-corp\n");
+    session.set_page(
+        "app.html.headers", "Cross-Origin-Opener-Policy: same-origin\nCross-Origin-Embedder-Policy: require-corp\n");
     session.start_page_server();
 
     std::vector<double> trips;
@@ -249,8 +251,8 @@ int main()
             replaced(replaced(page, "@TURN@", std::to_string(turn)), "@READS@", std::to_string(turn == 1 ? READS : 0)));
         auto const vaxo = run_page(session, session.launch_vaxo(), "vaxo", turn);
         auto const floor = run_page(session,
-            session.launch(VAXO_BRIDGE_FLOOR, { std::string(LOCAL_FRONTEND) + "app.html?orb=desktop&floor=1" }), "floor",
-            turn);
+            session.launch(VAXO_BRIDGE_FLOOR, { std::string(LOCAL_FRONTEND) + "app.html?orb=desktop&floor=1" }),
+            "floor", turn);
         if (!vaxo || !floor)
             return 1;
         if (!usable((*vaxo)["trips"], "round trip") || !usable((*vaxo)["reads"], "read")

@@ -72,9 +72,15 @@ void ActionThreads::wait_until_idle()
     m_idle.wait(lock, [this] { return m_running == 0; });
 }
 
-QuestionGate::Turn QuestionGate::question() { return wait_for_turn(true); }
+QuestionGate::Turn QuestionGate::question()
+{
+    return wait_for_turn(true);
+}
 
-QuestionGate::Turn QuestionGate::input() { return wait_for_turn(false); }
+QuestionGate::Turn QuestionGate::input()
+{
+    return wait_for_turn(false);
+}
 
 std::size_t QuestionGate::waiting()
 {

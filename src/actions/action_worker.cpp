@@ -15,21 +15,21 @@ namespace vaxo::actions {
 
 namespace {
 
-// An action that throws is a fault of the program, not of the request; the page still gets a reply.
-ActionOutcome run_guarded(ActionContext& context, ActionRequest const& request)
-{
-    try {
-        return run_action(context, request);
-    } catch (std::exception const&) {
-        return make_error("that action failed unexpectedly");
+    // An action that throws is a fault of the program, not of the request; the page still gets a reply.
+    ActionOutcome run_guarded(ActionContext& context, ActionRequest const& request)
+    {
+        try {
+            return run_action(context, request);
+        } catch (std::exception const&) {
+            return make_error("that action failed unexpectedly");
+        }
     }
-}
 
-[[noreturn]] void fail_to_start_thread()
-{
-    std::fputs("Vaxo couldn't start a thread for a PC action\n", stderr);
-    std::abort();
-}
+    [[noreturn]] void fail_to_start_thread()
+    {
+        std::fputs("Vaxo couldn't start a thread for a PC action\n", stderr);
+        std::abort();
+    }
 
 }
 

@@ -1,24 +1,23 @@
 #include "actions/consent.h"
 
-
 namespace vaxo::actions {
 
 namespace {
 
-// Several threads may set the item at once and the platform may carry each change to the UI thread
-// later. Setting it to the flag's value until the flag holds still makes the last change agree with
-// the flag, without holding a lock while the UI thread is busy.
-void show_consent_in_item(PcConsent& consent)
-{
-    std::shared_ptr<platform::CheckMenuItem> const item = consent.current_item();
-    if (!item)
-        return;
-    bool shown = false;
-    do {
-        shown = consent.allowed.load();
-        (void)item->set_checked(shown);
-    } while (consent.allowed.load() != shown);
-}
+    // Several threads may set the item at once and the platform may carry each change to the UI thread
+    // later. Setting it to the flag's value until the flag holds still makes the last change agree with
+    // the flag, without holding a lock while the UI thread is busy.
+    void show_consent_in_item(PcConsent& consent)
+    {
+        std::shared_ptr<platform::CheckMenuItem> const item = consent.current_item();
+        if (!item)
+            return;
+        bool shown = false;
+        do {
+            shown = consent.allowed.load();
+            (void)item->set_checked(shown);
+        } while (consent.allowed.load() != shown);
+    }
 
 }
 
@@ -50,8 +49,8 @@ Status consent_gate(ActionContext& context)
 {
     if (context.consent.allowed.load())
         return {};
-    bool const allowed = ask_user(
-        context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) });
+    bool const allowed
+        = ask_user(context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) });
     if (context.unanswerable)
         return make_error(std::string(DENIED));
     set_pc_consent(context.consent, allowed);

@@ -25,8 +25,8 @@ inline constexpr std::string_view DENIED = "denied";
 // reply.
 bool ask_user(ActionContext& context, platform::MessageDialog question);
 
-// Sets the flag, rewrites "pc-allowed.txt" (PcConsent::store_file) and sets the tray's check item, in that order, also when
-// nothing changes. Any thread; failures of the file or the item are dropped.
+// Sets the flag, rewrites "pc-allowed.txt" (PcConsent::store_file) and sets the tray's check item, in that order, also
+// when nothing changes. Any thread; failures of the file or the item are dropped.
 void set_pc_consent(PcConsent& consent, bool on);
 
 // The first step of every request: passes when consent is on; otherwise asks, stores the answer and

@@ -11,33 +11,33 @@ namespace vaxo::actions {
 
 namespace {
 
-using Action = ActionOutcome (*)(ActionContext&, ActionRequest const&);
+    using Action = ActionOutcome (*)(ActionContext&, ActionRequest const&);
 
-struct CatalogueEntry {
-    std::string_view name;
-    Action action;
-};
+    struct CatalogueEntry {
+        std::string_view name;
+        Action action;
+    };
 
-constexpr std::array<CatalogueEntry, 16> CATALOGUE = { {
-    { "run", action_run },
-    { "type", action_type },
-    { "keys", action_keys },
-    { "media", action_media },
-    { "focus", action_focus },
-    { "open_url", action_open_url },
-    { "open_app", action_open_app },
-    { "info", action_info },
-    { "screenshot", action_screenshot },
-    { "find", action_find },
-    { "read", action_read },
-    { "open_path", action_open_path },
-    { "write_file", action_write_file },
-    { "append_file", action_append_file },
-    { "create_file", action_create_file },
-    { "create_folder", action_create_folder },
-} };
+    constexpr std::array<CatalogueEntry, 16> CATALOGUE = { {
+        { "run", action_run },
+        { "type", action_type },
+        { "keys", action_keys },
+        { "media", action_media },
+        { "focus", action_focus },
+        { "open_url", action_open_url },
+        { "open_app", action_open_app },
+        { "info", action_info },
+        { "screenshot", action_screenshot },
+        { "find", action_find },
+        { "read", action_read },
+        { "open_path", action_open_path },
+        { "write_file", action_write_file },
+        { "append_file", action_append_file },
+        { "create_file", action_create_file },
+        { "create_folder", action_create_folder },
+    } };
 
-static_assert(std::ranges::equal(CATALOGUE, ACTION_NAMES, {}, &CatalogueEntry::name));
+    static_assert(std::ranges::equal(CATALOGUE, ACTION_NAMES, {}, &CatalogueEntry::name));
 
 }
 

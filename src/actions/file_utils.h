@@ -27,12 +27,12 @@ inline constexpr std::array<std::string_view, 22> TEXT_EXTENSIONS { "txt", "md",
 // help files; and web pages and archives a browser would run scripts from.
 inline constexpr std::array<std::string_view, 81> BLOCKED_EXTENSIONS { "exe", "bat", "cmd", "ps1", "vbs", "msi", "lnk",
     "scr", "js", "jse", "wsf", "reg", // the first twelve
-    "com", "pif", "cpl", "hta", "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url",
-    "website", "inf", "ins", "isp", "chm", "hlp", "application", "appref-ms", "xbap", "gadget",
-    "settingcontent-ms", "library-ms", "search-ms", "searchconnector-ms", "xll", "msp", "mst", "msu", "msix",
-    "msixbundle", "appx", "appxbundle", "appinstaller", "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml",
-    "ps2", "ps2xml", "psc1", "psc2", "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml", "py", "pyw",
-    "pyc", "pyo", "pyz", "pyzw", "shb", "shs", "rdp", "html", "htm", "mht", "mhtml", "xht", "xhtml" };
+    "com", "pif", "cpl", "hta", "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url", "website",
+    "inf", "ins", "isp", "chm", "hlp", "application", "appref-ms", "xbap", "gadget", "settingcontent-ms", "library-ms",
+    "search-ms", "searchconnector-ms", "xll", "msp", "mst", "msu", "msix", "msixbundle", "appx", "appxbundle",
+    "appinstaller", "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "msh", "msh1",
+    "msh2", "mshxml", "msh1xml", "msh2xml", "py", "pyw", "pyc", "pyo", "pyz", "pyzw", "shb", "shs", "rdp", "html",
+    "htm", "mht", "mhtml", "xht", "xhtml" };
 
 // Text files that are read but never rewritten or added to: scripts that Windows runs as they are.
 // Python scripts and web pages are blocked from opening only, so they stay writable as text.

@@ -6,13 +6,13 @@ namespace vaxo::actions {
 
 namespace {
 
-// The script's output is the ok text once the checks have passed.
-ActionOutcome run_checked(ActionContext& context, Result<ScriptRun> run)
-{
-    if (!run)
-        return run.error();
-    return ok_output(run_input_script(context, *run));
-}
+    // The script's output is the ok text once the checks have passed.
+    ActionOutcome run_checked(ActionContext& context, Result<ScriptRun> run)
+    {
+        if (!run)
+            return run.error();
+        return ok_output(run_input_script(context, *run));
+    }
 
 }
 

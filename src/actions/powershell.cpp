@@ -11,9 +11,12 @@ namespace vaxo::actions {
 
 namespace {
 
-constexpr std::string_view SERIALISED_ERRORS = "#< CLIXML";
+    constexpr std::string_view SERIALISED_ERRORS = "#< CLIXML";
 
-std::string stopped_after(std::uint64_t seconds) { return "stopped after " + std::to_string(seconds) + " seconds"; }
+    std::string stopped_after(std::uint64_t seconds)
+    {
+        return "stopped after " + std::to_string(seconds) + " seconds";
+    }
 
 }
 
@@ -58,7 +61,8 @@ void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChanne
     sender.send(std::move(output));
 }
 
-std::chrono::steady_clock::time_point powershell_deadline(std::chrono::steady_clock::time_point start, std::uint64_t seconds)
+std::chrono::steady_clock::time_point powershell_deadline(
+    std::chrono::steady_clock::time_point start, std::uint64_t seconds)
 {
     return start + std::chrono::seconds(static_cast<std::int64_t>(std::min(seconds, LONGEST_WAIT_SECONDS)));
 }
@@ -72,9 +76,8 @@ Result<std::string> collect_powershell(
     auto shared_child = std::make_shared<platform::Child>(std::move(child));
     auto [sender, receiver] = WaiterChannel::make();
     auto shared_sender = std::make_shared<WaiterChannel::Sender>(std::move(sender));
-    auto started = start_thread([shared_child, shared_sender] {
-        wait_powershell_output(shared_child, std::move(*shared_sender));
-    });
+    auto started = start_thread(
+        [shared_child, shared_sender] { wait_powershell_output(shared_child, std::move(*shared_sender)); });
     if (!started) {
         platform::stop_process_tree(*process);
         (void)platform::wait_process(*shared_child);

@@ -50,7 +50,8 @@ inline constexpr std::uint64_t LONGEST_WAIT_SECONDS = 100ull * 365 * 24 * 3600;
 
 // When a run given `seconds` that starts at `start` is stopped; seconds past LONGEST_WAIT_SECONDS
 // count as that many.
-std::chrono::steady_clock::time_point powershell_deadline(std::chrono::steady_clock::time_point start, std::uint64_t seconds);
+std::chrono::steady_clock::time_point powershell_deadline(
+    std::chrono::steady_clock::time_point start, std::uint64_t seconds);
 
 // What run_powershell does once the child has started. The thread starter and the clock the
 // deadline is read from are parameters, so that a failing starter and a deadline already passed

@@ -6,10 +6,10 @@ namespace vaxo::actions {
 
 namespace {
 
-bool any_value_holds_nul(ScriptRun const& run)
-{
-    return std::ranges::any_of(run.envs, [](EnvPair const& pair) { return holds_nul(pair.value); });
-}
+    bool any_value_holds_nul(ScriptRun const& run)
+    {
+        return std::ranges::any_of(run.envs, [](EnvPair const& pair) { return holds_nul(pair.value); });
+    }
 
 }
 

@@ -6,51 +6,58 @@ namespace vaxo::context {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
-
-Result<std::uint64_t> parse_number(std::string_view text, char const* what)
-{
-    if (text.empty())
-        return make_error(std::string("empty ") + what + " version number");
-    if (text.size() > 1 && text[0] == '0')
-        return make_error(std::string("leading zero in ") + what + " version number");
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (!is_digit(c))
-            return make_error(std::string("unexpected character in ") + what + " version number");
-        auto const digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return make_error(std::string(what) + " version number is too large");
-        value = value * 10 + digit;
+    bool is_digit(char c)
+    {
+        return c >= '0' && c <= '9';
     }
-    return value;
-}
+    bool is_identifier_char(char c)
+    {
+        return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    }
 
-// Dot-separated identifiers; pre-release numeric identifiers must not have leading zeros.
-Result<std::vector<std::string>> parse_identifiers(std::string_view text, bool numeric_rule, char const* what)
-{
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t const dot = text.find('.', start);
-        std::string_view const part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (part.empty())
-            return make_error(std::string("empty ") + what + " identifier");
-        bool all_digits = true;
-        for (char c : part) {
-            if (!is_identifier_char(c))
-                return make_error(std::string("invalid character in ") + what + " identifier");
-            all_digits = all_digits && is_digit(c);
+    Result<std::uint64_t> parse_number(std::string_view text, char const* what)
+    {
+        if (text.empty())
+            return make_error(std::string("empty ") + what + " version number");
+        if (text.size() > 1 && text[0] == '0')
+            return make_error(std::string("leading zero in ") + what + " version number");
+        std::uint64_t value = 0;
+        for (char c : text) {
+            if (!is_digit(c))
+                return make_error(std::string("unexpected character in ") + what + " version number");
+            auto const digit = static_cast<std::uint64_t>(c - '0');
+            if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+                return make_error(std::string(what) + " version number is too large");
+            value = value * 10 + digit;
         }
-        if (numeric_rule && all_digits && part.size() > 1 && part[0] == '0')
-            return make_error(std::string("leading zero in ") + what + " identifier");
-        out.emplace_back(part);
-        if (dot == std::string_view::npos)
-            return out;
-        start = dot + 1;
+        return value;
     }
-}
+
+    // Dot-separated identifiers; pre-release numeric identifiers must not have leading zeros.
+    Result<std::vector<std::string>> parse_identifiers(std::string_view text, bool numeric_rule, char const* what)
+    {
+        std::vector<std::string> out;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t const dot = text.find('.', start);
+            std::string_view const part
+                = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+            if (part.empty())
+                return make_error(std::string("empty ") + what + " identifier");
+            bool all_digits = true;
+            for (char c : part) {
+                if (!is_identifier_char(c))
+                    return make_error(std::string("invalid character in ") + what + " identifier");
+                all_digits = all_digits && is_digit(c);
+            }
+            if (numeric_rule && all_digits && part.size() > 1 && part[0] == '0')
+                return make_error(std::string("leading zero in ") + what + " identifier");
+            out.emplace_back(part);
+            if (dot == std::string_view::npos)
+                return out;
+            start = dot + 1;
+        }
+    }
 
 }
 

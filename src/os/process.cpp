@@ -60,7 +60,10 @@ Child& Child::operator=(Child&& other) noexcept
     return *this;
 }
 
-Child::~Child() { close_pipes(); }
+Child::~Child()
+{
+    close_pipes();
+}
 
 Result<int> wait_process(Child& child)
 {
@@ -117,47 +120,51 @@ Result<std::optional<std::string>> read_pipe_line(Child& child)
     }
 }
 
-bool stop_process_tree(ProcessHandle& process) { return process.stop_tree(); }
+bool stop_process_tree(ProcessHandle& process)
+{
+    return process.stop_tree();
+}
 
 namespace {
 
-// Windows compares variable names ordinally after simple upper-casing; on Windows the system's own
-// table does it, elsewhere ICU's.
-char32_t simple_upper(char32_t c)
-{
+    // Windows compares variable names ordinally after simple upper-casing; on Windows the system's own
+    // table does it, elsewhere ICU's.
+    char32_t simple_upper(char32_t c)
+    {
 #ifdef _WIN32
-    if (c > 0xFFFF)
-        return c;
-    wchar_t unit = static_cast<wchar_t>(c);
-    CharUpperBuffW(&unit, 1);
-    return static_cast<char32_t>(unit);
+        if (c > 0xFFFF)
+            return c;
+        wchar_t unit = static_cast<wchar_t>(c);
+        CharUpperBuffW(&unit, 1);
+        return static_cast<char32_t>(unit);
 #else
-    return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+        return static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
 #endif
+    }
+
+    std::u32string folded_name(std::string_view name)
+    {
+        std::u32string folded = to_utf32(name);
+        for (auto& c : folded)
+            c = simple_upper(c);
+        return folded;
+    }
+
+    bool same_name(std::string_view a, std::string_view b, NameCase name_case)
+    {
+        if (name_case == NameCase::sensitive)
+            return a == b;
+        return folded_name(a) == folded_name(b);
+    }
+
 }
 
-std::u32string folded_name(std::string_view name)
-{
-    std::u32string folded = to_utf32(name);
-    for (auto& c : folded)
-        c = simple_upper(c);
-    return folded;
-}
-
-bool same_name(std::string_view a, std::string_view b, NameCase name_case)
-{
-    if (name_case == NameCase::sensitive)
-        return a == b;
-    return folded_name(a) == folded_name(b);
-}
-
-}
-
-std::vector<EnvironmentEntry> merge_environment(std::vector<EnvironmentEntry> inherited,
-    std::vector<EnvironmentEntry> const& extra, NameCase name_case)
+std::vector<EnvironmentEntry> merge_environment(
+    std::vector<EnvironmentEntry> inherited, std::vector<EnvironmentEntry> const& extra, NameCase name_case)
 {
     for (auto const& entry : extra) {
-        std::erase_if(inherited, [&](EnvironmentEntry const& old) { return same_name(old.first, entry.first, name_case); });
+        std::erase_if(
+            inherited, [&](EnvironmentEntry const& old) { return same_name(old.first, entry.first, name_case); });
         inherited.push_back(entry);
     }
     return inherited;

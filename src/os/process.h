@@ -147,8 +147,8 @@ std::uint32_t current_process_id();
 // an extra entry replaces an entry of the same name, a later extra one an earlier one. Windows
 // compares names without regard to case (simple upper-casing, as the system does).
 enum class NameCase { sensitive, insensitive };
-std::vector<EnvironmentEntry> merge_environment(std::vector<EnvironmentEntry> inherited,
-    std::vector<EnvironmentEntry> const& extra, NameCase name_case);
+std::vector<EnvironmentEntry> merge_environment(
+    std::vector<EnvironmentEntry> inherited, std::vector<EnvironmentEntry> const& extra, NameCase name_case);
 
 // One argument quoted for a Windows command line so that the C runtime's parser gives it back
 // unchanged.

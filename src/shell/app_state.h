@@ -54,9 +54,11 @@ struct AppState {
 
     actions::ActionContext action_context()
     {
-        return actions::ActionContext {
-            .platform = platform, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &action_threads
-        };
+        return actions::ActionContext { .platform = platform,
+            .consent = consent,
+            .questions = questions,
+            .file_write_lock = file_write_lock,
+            .threads = &action_threads };
     }
 };
 

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
 #include "shell/page_hooks.h"
-#include "shell/web_view_settings.h"
 #include "shell/state_files.h"
+#include "shell/web_view_settings.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,46 +13,46 @@ namespace vaxo::shell {
 
 namespace {
 
-platform::WindowSettings main_window_settings(AppState& state)
-{
-    platform::WindowSettings settings;
-    settings.label = std::string(MAIN);
-    settings.title = std::string(MAIN_TITLE);
-    settings.url = state.context.config.frontend_url.text;
-    settings.width = 1280;
-    settings.height = 860;
-    settings.min_width = 380;
-    settings.min_height = 600;
-    settings.center = true;
-    add_init_script(settings);
-    set_browser_args(settings);
-    settings.hooks.permission_request
-        = [&state](platform::PermissionRequest const& request) { return on_permission_request(state, request); };
-    settings.hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
-    settings.hooks.page_load = [&state](platform::Url const& address, platform::PageLoadEvent event) {
-        on_main_page_load(state, address, event);
-    };
-    return settings;
-}
-
-void remember_orb_move(AppState& state, platform::PhysicalPosition moved_to)
-{
-    auto const outer = state.platform.window_outer_size(ORB);
-    if (!outer)
-        return;
-    using Limits = std::numeric_limits<std::int32_t>;
-    std::int64_t const centre = std::int64_t { moved_to.x } + outer->width / 2;
-    OrbPosition const position {
-        .set = true,
-        .x = static_cast<std::int32_t>(std::clamp<std::int64_t>(centre, Limits::min(), Limits::max())),
-        .y = moved_to.y,
-    };
+    platform::WindowSettings main_window_settings(AppState& state)
     {
-        std::lock_guard lock(state.orb_position_lock);
-        state.orb_position = position;
+        platform::WindowSettings settings;
+        settings.label = std::string(MAIN);
+        settings.title = std::string(MAIN_TITLE);
+        settings.url = state.context.config.frontend_url.text;
+        settings.width = 1280;
+        settings.height = 860;
+        settings.min_width = 380;
+        settings.min_height = 600;
+        settings.center = true;
+        add_init_script(settings);
+        set_browser_args(settings);
+        settings.hooks.permission_request
+            = [&state](platform::PermissionRequest const& request) { return on_permission_request(state, request); };
+        settings.hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
+        settings.hooks.page_load = [&state](platform::Url const& address, platform::PageLoadEvent event) {
+            on_main_page_load(state, address, event);
+        };
+        return settings;
     }
-    write_orb_position(state.platform, position);
-}
+
+    void remember_orb_move(AppState& state, platform::PhysicalPosition moved_to)
+    {
+        auto const outer = state.platform.window_outer_size(ORB);
+        if (!outer)
+            return;
+        using Limits = std::numeric_limits<std::int32_t>;
+        std::int64_t const centre = std::int64_t { moved_to.x } + outer->width / 2;
+        OrbPosition const position {
+            .set = true,
+            .x = static_cast<std::int32_t>(std::clamp<std::int64_t>(centre, Limits::min(), Limits::max())),
+            .y = moved_to.y,
+        };
+        {
+            std::lock_guard lock(state.orb_position_lock);
+            state.orb_position = position;
+        }
+        write_orb_position(state.platform, position);
+    }
 
 }
 

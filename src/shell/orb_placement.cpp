@@ -9,46 +9,46 @@ namespace vaxo::shell {
 
 namespace {
 
-using Limits = std::numeric_limits<std::int32_t>;
+    using Limits = std::numeric_limits<std::int32_t>;
 
-struct LogicalSize {
-    double width;
-    double height;
-};
+    struct LogicalSize {
+        double width;
+        double height;
+    };
 
-LogicalSize logical_size(OrbSize size)
-{
-    if (size == OrbSize::big)
-        return { 380, 440 };
-    return { 40, 40 };
-}
+    LogicalSize logical_size(OrbSize size)
+    {
+        if (size == OrbSize::big)
+            return { 380, 440 };
+        return { 40, 40 };
+    }
 
-// The placement arithmetic is 32-bit; it runs in 64 bits and is pinned to the 32-bit range at the
-// end so that absurd monitor records cannot overflow.
-std::int32_t to_int32(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
-}
+    // The placement arithmetic is 32-bit; it runs in 64 bits and is pinned to the 32-bit range at the
+    // end so that absurd monitor records cannot overflow.
+    std::int32_t to_int32(std::int64_t value)
+    {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, Limits::min(), Limits::max()));
+    }
 
-std::int32_t clamp_into(std::int64_t start, std::int64_t low, std::int64_t high)
-{
-    return to_int32(std::min(std::max(start, low), high));
-}
+    std::int32_t clamp_into(std::int64_t start, std::int64_t low, std::int64_t high)
+    {
+        return to_int32(std::min(std::max(start, low), high));
+    }
 
-std::optional<platform::Monitor> orb_monitor(platform::Platform& platform)
-{
-    if (auto current = platform.current_monitor(ORB); current && *current)
-        return **current;
-    if (auto primary = platform.primary_monitor(); primary && *primary)
-        return **primary;
-    return std::nullopt;
-}
+    std::optional<platform::Monitor> orb_monitor(platform::Platform& platform)
+    {
+        if (auto current = platform.current_monitor(ORB); current && *current)
+            return **current;
+        if (auto primary = platform.primary_monitor(); primary && *primary)
+            return **primary;
+        return std::nullopt;
+    }
 
-OrbPosition saved_position(AppState& state)
-{
-    std::lock_guard lock(state.orb_position_lock);
-    return state.orb_position;
-}
+    OrbPosition saved_position(AppState& state)
+    {
+        std::lock_guard lock(state.orb_position_lock);
+        return state.orb_position;
+    }
 
 }
 

@@ -58,9 +58,8 @@ platform::WindowSettings orb_settings(AppState& state)
     hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
     hooks.navigation = [&state](platform::Url const& address) { return on_orb_navigation(state, address); };
     hooks.document_title = [&state](std::string const& title) { on_orb_title(state, title); };
-    hooks.download_requested = [&state](platform::DownloadRequested& download) {
-        return on_orb_download_requested(state, download);
-    };
+    hooks.download_requested
+        = [&state](platform::DownloadRequested& download) { return on_orb_download_requested(state, download); };
     hooks.download_finished
         = [&state](platform::DownloadFinished const& download) { on_orb_download_finished(state, download); };
     return settings;

@@ -8,37 +8,37 @@ namespace vaxo::shell {
 
 namespace {
 
-constexpr std::uint16_t HTTPS_PORT = 443;
-constexpr std::string_view ORB_RELOAD_SCRIPT = "location.reload()";
+    constexpr std::uint16_t HTTPS_PORT = 443;
+    constexpr std::string_view ORB_RELOAD_SCRIPT = "location.reload()";
 
-bool is_granted_kind(platform::PermissionKind kind)
-{
-    using platform::PermissionKind;
-    switch (kind) {
-    case PermissionKind::microphone:
-    case PermissionKind::camera:
-    case PermissionKind::notifications:
-    case PermissionKind::clipboard_read:
-    case PermissionKind::multiple_automatic_downloads:
-        return true;
-    default:
-        return false;
+    bool is_granted_kind(platform::PermissionKind kind)
+    {
+        using platform::PermissionKind;
+        switch (kind) {
+        case PermissionKind::microphone:
+        case PermissionKind::camera:
+        case PermissionKind::notifications:
+        case PermissionKind::clipboard_read:
+        case PermissionKind::multiple_automatic_downloads:
+            return true;
+        default:
+            return false;
+        }
     }
-}
 
-// The scheme before the first colon, in ASCII lower case as schemes compare.
-std::string scheme_of(std::string_view address)
-{
-    auto const colon = address.find(':');
-    if (colon == std::string_view::npos)
-        return {};
-    std::string scheme(address.substr(0, colon));
-    for (char& c : scheme) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    // The scheme before the first colon, in ASCII lower case as schemes compare.
+    std::string scheme_of(std::string_view address)
+    {
+        auto const colon = address.find(':');
+        if (colon == std::string_view::npos)
+            return {};
+        std::string scheme(address.substr(0, colon));
+        for (char& c : scheme) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return scheme;
     }
-    return scheme;
-}
 
 }
 

@@ -12,40 +12,39 @@ namespace vaxo::shell {
 
 namespace {
 
-// A link counts as taken even when it leads nowhere, so a download never writes through one.
-bool path_exists(std::filesystem::path const& path)
-{
-    std::error_code error;
-    auto const status = std::filesystem::symlink_status(path, error);
-    return !error && std::filesystem::exists(status);
-}
+    // A link counts as taken even when it leads nowhere, so a download never writes through one.
+    bool path_exists(std::filesystem::path const& path)
+    {
+        std::error_code error;
+        auto const status = std::filesystem::symlink_status(path, error);
+        return !error && std::filesystem::exists(status);
+    }
 
-std::string report_script(std::string const& path, bool success)
-{
-    return "window.__recSaved&&window.__recSaved(" + json_string_literal(path) + "," + (success ? "true" : "false")
-        + ")";
-}
+    std::string report_script(std::string const& path, bool success)
+    {
+        return "window.__recSaved&&window.__recSaved(" + json_string_literal(path) + "," + (success ? "true" : "false")
+            + ")";
+    }
 
-std::string reveal_name(std::string_view argument)
-{
-    auto const value = parse_json(argument);
-    if (!value || !value->is_string())
-        return {};
-    return value->get<std::string>();
-}
+    std::string reveal_name(std::string_view argument)
+    {
+        auto const value = parse_json(argument);
+        if (!value || !value->is_string())
+            return {};
+        return value->get<std::string>();
+    }
 
-bool is_saved_recording(std::string const& name, std::filesystem::path const& folder)
-{
-    auto const path = path_from_text(name);
-    if (name.empty() || !path.is_absolute())
-        return false;
-    auto const canonical = platform::canonicalize_path(path);
-    auto const canonical_folder = platform::canonicalize_path(folder);
-    if (!canonical || !canonical_folder)
-        return false;
-    return actions::path_is_inside(
-        canonical_folder->native(), canonical->native(), actions::NATIVE_PATH_STYLE);
-}
+    bool is_saved_recording(std::string const& name, std::filesystem::path const& folder)
+    {
+        auto const path = path_from_text(name);
+        if (name.empty() || !path.is_absolute())
+            return false;
+        auto const canonical = platform::canonicalize_path(path);
+        auto const canonical_folder = platform::canonicalize_path(folder);
+        if (!canonical || !canonical_folder)
+            return false;
+        return actions::path_is_inside(canonical_folder->native(), canonical->native(), actions::NATIVE_PATH_STYLE);
+    }
 
 }
 

@@ -78,44 +78,50 @@ while ($true) {
 
 namespace {
 
-bool is_phrase_character(char32_t c) { return c == U' ' || c == U'\'' || is_alphanumeric(c); }
-
-// Letters, digits, spaces and apostrophes, at most PHRASE_CHARS of them, trimmed; none when fewer
-// than three bytes are left.
-std::optional<std::string> clean_phrase(std::string_view text)
-{
-    std::u32string kept;
-    for (char32_t const c : to_utf32(text)) {
-        if (!is_phrase_character(c))
-            continue;
-        kept.push_back(c);
-        if (kept.size() == PHRASE_CHARS)
-            break;
+    bool is_phrase_character(char32_t c)
+    {
+        return c == U' ' || c == U'\'' || is_alphanumeric(c);
     }
-    std::string phrase = trim(to_utf8(kept));
-    if (phrase.size() <= 2)
-        return std::nullopt;
-    return phrase;
-}
 
-bool is_culture_character(char c)
-{
-    return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-std::string clean_culture(std::string_view text)
-{
-    std::string culture;
-    for (char const c : text) {
-        if (culture.size() == CULTURE_CHARS)
-            break;
-        if (is_culture_character(c))
-            culture.push_back(c);
+    // Letters, digits, spaces and apostrophes, at most PHRASE_CHARS of them, trimmed; none when fewer
+    // than three bytes are left.
+    std::optional<std::string> clean_phrase(std::string_view text)
+    {
+        std::u32string kept;
+        for (char32_t const c : to_utf32(text)) {
+            if (!is_phrase_character(c))
+                continue;
+            kept.push_back(c);
+            if (kept.size() == PHRASE_CHARS)
+                break;
+        }
+        std::string phrase = trim(to_utf8(kept));
+        if (phrase.size() <= 2)
+            return std::nullopt;
+        return phrase;
     }
-    return culture;
-}
 
-Json phrases_json(std::vector<std::string> const& phrases) { return Json(phrases); }
+    bool is_culture_character(char c)
+    {
+        return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+
+    std::string clean_culture(std::string_view text)
+    {
+        std::string culture;
+        for (char const c : text) {
+            if (culture.size() == CULTURE_CHARS)
+                break;
+            if (is_culture_character(c))
+                culture.push_back(c);
+        }
+        return culture;
+    }
+
+    Json phrases_json(std::vector<std::string> const& phrases)
+    {
+        return Json(phrases);
+    }
 
 }
 
@@ -248,8 +254,8 @@ void on_listen_command(AppState& state, std::string_view argument)
     auto const settings = parse_listener_settings(argument);
     if (settings.wake.empty())
         return;
-    auto command = actions::powershell_command(LISTENER_SCRIPT,
-        listener_environment(settings, platform::current_process_id()));
+    auto command
+        = actions::powershell_command(LISTENER_SCRIPT, listener_environment(settings, platform::current_process_id()));
     command.stderr_mode = platform::Stdio::null;
     auto child = platform::spawn_process(command);
     if (!child)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "actions/powershell.h"
-#include "platform/platform.h"
 #include "os/process.h"
+#include "platform/platform.h"
 #include "support/json.h"
 
 #include <cstddef>
@@ -60,7 +60,10 @@ std::string heard_script(std::string_view line);
 // What the program's state shares with the listener's reader threads, which may outlive it.
 class ListenerLink {
 public:
-    explicit ListenerLink(platform::Platform& platform) : m_platform(&platform) { }
+    explicit ListenerLink(platform::Platform& platform)
+        : m_platform(&platform)
+    {
+    }
 
     // LISTENER: the lock is held only while the child is taken or stored, never across stopping it.
     std::shared_ptr<platform::ProcessHandle> take();
@@ -85,7 +88,10 @@ private:
 // LISTENER as the program's state holds it.
 class Listener {
 public:
-    explicit Listener(platform::Platform& platform) : m_link(std::make_shared<ListenerLink>(platform)) { }
+    explicit Listener(platform::Platform& platform)
+        : m_link(std::make_shared<ListenerLink>(platform))
+    {
+    }
     ~Listener() { m_link->detach(); }
     Listener(Listener const&) = delete;
     Listener& operator=(Listener const&) = delete;

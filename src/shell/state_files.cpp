@@ -12,56 +12,56 @@ namespace vaxo::shell {
 
 namespace {
 
-std::optional<std::filesystem::path> app_data_file(platform::Platform& platform, std::string_view name)
-{
-    auto folder = platform.app_data_folder();
-    if (!folder)
-        return std::nullopt;
-    return *folder / name;
-}
-
-void write_state_file(std::optional<std::filesystem::path> const& path, std::string_view content)
-{
-    if (!path)
-        return;
-    if (!platform::create_folder_all(path->parent_path()))
-        return;
-    (void)platform::replace_file(*path, content);
-}
-
-std::optional<std::int32_t> position_number(std::string_view piece)
-{
-    auto const trimmed = trim(piece);
-    std::string_view digits = trimmed;
-    bool const negative = digits.starts_with('-');
-    if (negative || digits.starts_with('+'))
-        digits.remove_prefix(1);
-    if (digits.empty())
-        return std::nullopt;
-    std::int64_t const limit = negative ? -std::int64_t { std::numeric_limits<std::int32_t>::min() }
-                                        : std::int64_t { std::numeric_limits<std::int32_t>::max() };
-    std::int64_t value = 0;
-    for (char const c : digits) {
-        if (c < '0' || c > '9')
+    std::optional<std::filesystem::path> app_data_file(platform::Platform& platform, std::string_view name)
+    {
+        auto folder = platform.app_data_folder();
+        if (!folder)
             return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > limit)
-            return std::nullopt;
+        return *folder / name;
     }
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
 
-std::vector<std::string_view> split_at_commas(std::string_view text)
-{
-    std::vector<std::string_view> pieces;
-    while (true) {
-        auto const comma = text.find(',');
-        pieces.push_back(text.substr(0, comma));
-        if (comma == std::string_view::npos)
-            return pieces;
-        text.remove_prefix(comma + 1);
+    void write_state_file(std::optional<std::filesystem::path> const& path, std::string_view content)
+    {
+        if (!path)
+            return;
+        if (!platform::create_folder_all(path->parent_path()))
+            return;
+        (void)platform::replace_file(*path, content);
     }
-}
+
+    std::optional<std::int32_t> position_number(std::string_view piece)
+    {
+        auto const trimmed = trim(piece);
+        std::string_view digits = trimmed;
+        bool const negative = digits.starts_with('-');
+        if (negative || digits.starts_with('+'))
+            digits.remove_prefix(1);
+        if (digits.empty())
+            return std::nullopt;
+        std::int64_t const limit = negative ? -std::int64_t { std::numeric_limits<std::int32_t>::min() }
+                                            : std::int64_t { std::numeric_limits<std::int32_t>::max() };
+        std::int64_t value = 0;
+        for (char const c : digits) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+            if (value > limit)
+                return std::nullopt;
+        }
+        return static_cast<std::int32_t>(negative ? -value : value);
+    }
+
+    std::vector<std::string_view> split_at_commas(std::string_view text)
+    {
+        std::vector<std::string_view> pieces;
+        while (true) {
+            auto const comma = text.find(',');
+            pieces.push_back(text.substr(0, comma));
+            if (comma == std::string_view::npos)
+                return pieces;
+            text.remove_prefix(comma + 1);
+        }
+    }
 
 }
 

@@ -29,8 +29,14 @@ inline constexpr std::size_t MAX_STATE_FILE_BYTES = 4096;
 // Neither creates a folder: the writers do that before they write.
 std::optional<std::filesystem::path> orb_position_path(platform::Platform& platform);
 std::optional<std::filesystem::path> pc_allowed_path(platform::Platform& platform);
-inline std::optional<std::filesystem::path> orb_position_path(AppState& state) { return orb_position_path(state.platform); }
-inline std::optional<std::filesystem::path> pc_allowed_path(AppState& state) { return pc_allowed_path(state.platform); }
+inline std::optional<std::filesystem::path> orb_position_path(AppState& state)
+{
+    return orb_position_path(state.platform);
+}
+inline std::optional<std::filesystem::path> pc_allowed_path(AppState& state)
+{
+    return pc_allowed_path(state.platform);
+}
 
 // A state file's text; none when there is no path, or the file is missing, unreadable, not an
 // ordinary file (a pipe or a device is never opened for long or read), larger than

@@ -13,76 +13,94 @@ namespace vaxo::shell {
 
 namespace {
 
-using CommandHandler = void (*)(AppState&, std::string_view argument);
+    using CommandHandler = void (*)(AppState&, std::string_view argument);
 
-void place_big(AppState& state, std::string_view) { place_orb(state, OrbSize::big); }
+    void place_big(AppState& state, std::string_view)
+    {
+        place_orb(state, OrbSize::big);
+    }
 
-void place_small(AppState& state, std::string_view) { place_orb(state, OrbSize::small); }
+    void place_small(AppState& state, std::string_view)
+    {
+        place_orb(state, OrbSize::small);
+    }
 
-void show_orb(AppState& state, std::string_view)
-{
-    place_orb(state, OrbSize::small);
-    (void)state.platform.window_show(ORB);
-}
+    void show_orb(AppState& state, std::string_view)
+    {
+        place_orb(state, OrbSize::small);
+        (void)state.platform.window_show(ORB);
+    }
 
-void hide_orb(AppState& state, std::string_view) { (void)state.platform.window_hide(ORB); }
+    void hide_orb(AppState& state, std::string_view)
+    {
+        (void)state.platform.window_hide(ORB);
+    }
 
-void drag_orb(AppState& state, std::string_view) { (void)state.platform.window_start_dragging(ORB); }
+    void drag_orb(AppState& state, std::string_view)
+    {
+        (void)state.platform.window_start_dragging(ORB);
+    }
 
-void protect_orb(AppState& state, std::string_view argument)
-{
-    (void)state.platform.window_set_content_protected(ORB, argument == "1");
-}
+    void protect_orb(AppState& state, std::string_view argument)
+    {
+        (void)state.platform.window_set_content_protected(ORB, argument == "1");
+    }
 
-void show_main(AppState& state, std::string_view) { show_main_window(state); }
+    void show_main(AppState& state, std::string_view)
+    {
+        show_main_window(state);
+    }
 
-// Only one JSON string literal, quotes at both ends, is passed on, and it reaches the page printed
-// afresh, never as the page sent it.
-std::optional<std::string> run_argument(std::string_view argument)
-{
-    if (argument.empty() || argument.front() != '"' || argument.back() != '"')
-        return std::nullopt;
-    auto const parsed = parse_json(argument);
-    if (!parsed || !parsed->is_string())
-        return std::nullopt;
-    return print_json(*parsed);
-}
+    // Only one JSON string literal, quotes at both ends, is passed on, and it reaches the page printed
+    // afresh, never as the page sent it.
+    std::optional<std::string> run_argument(std::string_view argument)
+    {
+        if (argument.empty() || argument.front() != '"' || argument.back() != '"')
+            return std::nullopt;
+        auto const parsed = parse_json(argument);
+        if (!parsed || !parsed->is_string())
+            return std::nullopt;
+        return print_json(*parsed);
+    }
 
-void run_in_main(AppState& state, std::string_view argument)
-{
-    auto const literal = run_argument(argument);
-    if (!literal || !show_main_window(state))
-        return;
-    (void)state.platform.eval_in_webview(MAIN, vaxo_run_script(*literal));
-}
+    void run_in_main(AppState& state, std::string_view argument)
+    {
+        auto const literal = run_argument(argument);
+        if (!literal || !show_main_window(state))
+            return;
+        (void)state.platform.eval_in_webview(MAIN, vaxo_run_script(*literal));
+    }
 
-// "pc": the request runs on a thread of its own; the orb hears back through window.__pcDone.
-void run_pc_action(AppState& state, std::string_view argument) { actions::on_pc_command(state.action_context(), argument); }
+    // "pc": the request runs on a thread of its own; the orb hears back through window.__pcDone.
+    void run_pc_action(AppState& state, std::string_view argument)
+    {
+        actions::on_pc_command(state.action_context(), argument);
+    }
 
-struct Command {
-    std::string_view name;
-    CommandHandler run;
-};
+    struct Command {
+        std::string_view name;
+        CommandHandler run;
+    };
 
-constexpr std::array COMMANDS {
-    Command { "pc", run_pc_action },
-    Command { "big", place_big },
-    Command { "small", place_small },
-    Command { "show", show_orb },
-    Command { "hide", hide_orb },
-    Command { "drag", drag_orb },
-    Command { "protect", protect_orb },
-    Command { "main", show_main },
-    Command { "run", run_in_main },
-    Command { "listen", on_listen_command },
-    Command { "reveal", on_reveal_command },
-};
+    constexpr std::array COMMANDS {
+        Command { "pc", run_pc_action },
+        Command { "big", place_big },
+        Command { "small", place_small },
+        Command { "show", show_orb },
+        Command { "hide", hide_orb },
+        Command { "drag", drag_orb },
+        Command { "protect", protect_orb },
+        Command { "main", show_main },
+        Command { "run", run_in_main },
+        Command { "listen", on_listen_command },
+        Command { "reveal", on_reveal_command },
+    };
 
-bool orb_shows_app_page(AppState& state)
-{
-    auto const address = state.platform.webview_url(ORB);
-    return address && is_app_page(state, *address);
-}
+    bool orb_shows_app_page(AppState& state)
+    {
+        auto const address = state.platform.webview_url(ORB);
+        return address && is_app_page(state, *address);
+    }
 
 }
 

@@ -26,32 +26,32 @@ namespace {
 
 namespace {
 
-// The menu service has already flipped the item when this runs, so its state is the user's choice.
-bool pc_item_checked(AppState& state)
-{
-    std::shared_ptr<platform::CheckMenuItem> item;
+    // The menu service has already flipped the item when this runs, so its state is the user's choice.
+    bool pc_item_checked(AppState& state)
     {
-        std::lock_guard lock(state.consent.item_lock);
-        item = state.consent.item;
+        std::shared_ptr<platform::CheckMenuItem> item;
+        {
+            std::lock_guard lock(state.consent.item_lock);
+            item = state.consent.item;
+        }
+        if (!item)
+            return false;
+        auto const checked = item->is_checked();
+        return checked && *checked;
     }
-    if (!item)
-        return false;
-    auto const checked = item->is_checked();
-    return checked && *checked;
-}
 
-void toggle_orb(AppState& state)
-{
-    if (!state.platform.has_window(ORB))
-        return;
-    auto const visible = state.platform.window_is_visible(ORB);
-    if (visible && *visible) {
-        (void)state.platform.window_hide(ORB);
-        return;
+    void toggle_orb(AppState& state)
+    {
+        if (!state.platform.has_window(ORB))
+            return;
+        auto const visible = state.platform.window_is_visible(ORB);
+        if (visible && *visible) {
+            (void)state.platform.window_hide(ORB);
+            return;
+        }
+        place_orb(state, OrbSize::small);
+        (void)state.platform.window_show(ORB);
     }
-    place_orb(state, OrbSize::small);
-    (void)state.platform.window_show(ORB);
-}
 
 }
 
@@ -85,7 +85,8 @@ Status create_tray(AppState& state)
     auto orb = platform.create_menu_item(std::string(ORB_ITEM.id), std::string(ORB_ITEM.label));
     if (!orb)
         return orb.error();
-    auto pc = platform.create_check_menu_item(std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed.load());
+    auto pc = platform.create_check_menu_item(
+        std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed.load());
     if (!pc)
         return pc.error();
     auto quit = platform.create_menu_item(std::string(QUIT_ITEM.id), std::string(QUIT_ITEM.label));

@@ -12,8 +12,7 @@ namespace vaxo {
 // A channel that carries one message from one thread to another. Either end may go first: a send
 // after the receiver is gone is discarded, and a receiver learns at once that the sender is gone
 // without sending.
-template <typename T>
-class OneShotChannel {
+template<typename T> class OneShotChannel {
     struct Shared {
         std::mutex lock;
         std::condition_variable changed;
@@ -25,7 +24,10 @@ class OneShotChannel {
 public:
     class Sender {
     public:
-        explicit Sender(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) { }
+        explicit Sender(std::shared_ptr<Shared> shared)
+            : m_shared(std::move(shared))
+        {
+        }
         Sender(Sender&&) noexcept = default;
         Sender& operator=(Sender&&) noexcept = default;
         Sender(Sender const&) = delete;
@@ -67,7 +69,10 @@ public:
 
     class Receiver {
     public:
-        explicit Receiver(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) { }
+        explicit Receiver(std::shared_ptr<Shared> shared)
+            : m_shared(std::move(shared))
+        {
+        }
         Receiver(Receiver&&) noexcept = default;
         Receiver& operator=(Receiver&&) noexcept = default;
         Receiver(Receiver const&) = delete;
@@ -82,7 +87,7 @@ public:
         }
 
         // The message, or none when the deadline passes or the sender went without sending.
-        template <typename Clock, typename Duration>
+        template<typename Clock, typename Duration>
         std::optional<T> recv_until(std::chrono::time_point<Clock, Duration> deadline)
         {
             std::unique_lock lock(m_shared->lock);

@@ -15,7 +15,10 @@
 
 namespace vaxo {
 
-bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+bool is_white_space(char32_t c)
+{
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
 
 bool is_alphanumeric(char32_t c)
 {
@@ -85,37 +88,37 @@ std::string to_lower(std::string_view text)
 
 namespace {
 
-bool is_control_or_separator(char32_t c)
-{
-    auto const type = u_charType(static_cast<UChar32>(c));
-    return type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
+    bool is_control_or_separator(char32_t c)
+    {
+        auto const type = u_charType(static_cast<UChar32>(c));
+        return type == U_CONTROL_CHAR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
+    }
 
-bool shows_nothing(char32_t c)
-{
-    if (c == '\n' || c == '\t')
-        return false;
-    auto const cp = static_cast<UChar32>(c);
-    return is_control_or_separator(c) || u_charType(cp) == U_FORMAT_CHAR
-        || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
+    bool shows_nothing(char32_t c)
+    {
+        if (c == '\n' || c == '\t')
+            return false;
+        auto const cp = static_cast<UChar32>(c);
+        return is_control_or_separator(c) || u_charType(cp) == U_FORMAT_CHAR
+            || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    }
 
-std::string code_point_text(char32_t c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(c));
-    return text;
-}
+    std::string code_point_text(char32_t c)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(c));
+        return text;
+    }
 
-// The text with each character replaced by what `shown` makes of it.
-template <typename Shown> std::string each_shown(std::string_view text, Shown shown)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
-        shown(out, next_code_point(text, pos).value_or(REPLACEMENT_CHARACTER));
-    return out;
-}
+    // The text with each character replaced by what `shown` makes of it.
+    template<typename Shown> std::string each_shown(std::string_view text, Shown shown)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t pos = 0; pos < text.size();)
+            shown(out, next_code_point(text, pos).value_or(REPLACEMENT_CHARACTER));
+        return out;
+    }
 
 }
 

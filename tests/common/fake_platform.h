@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -175,13 +175,16 @@ public:
     {
         if (fail_menu_item == id)
             return make_error("menu item failed");
-        return std::shared_ptr<platform::MenuItem>(std::make_shared<FakeMenuItem>(std::move(id), std::move(label), false, false));
+        return std::shared_ptr<platform::MenuItem>(
+            std::make_shared<FakeMenuItem>(std::move(id), std::move(label), false, false));
     }
-    Result<std::shared_ptr<platform::CheckMenuItem>> create_check_menu_item(std::string id, std::string label, bool checked) override
+    Result<std::shared_ptr<platform::CheckMenuItem>> create_check_menu_item(
+        std::string id, std::string label, bool checked) override
     {
         if (fail_menu_item == id)
             return make_error("menu item failed");
-        return std::shared_ptr<platform::CheckMenuItem>(std::make_shared<FakeMenuItem>(std::move(id), std::move(label), true, checked));
+        return std::shared_ptr<platform::CheckMenuItem>(
+            std::make_shared<FakeMenuItem>(std::move(id), std::move(label), true, checked));
     }
     Result<std::shared_ptr<platform::Menu>> create_menu(std::vector<std::shared_ptr<platform::MenuItem>> items) override
     {
@@ -204,7 +207,10 @@ public:
 
     // Shell.
     Status open_with_shell(std::string const& target) override { return record(opened, target); }
-    Status open_path_with_shell(std::filesystem::path const& path) override { return record(opened_paths, path.string()); }
+    Status open_path_with_shell(std::filesystem::path const& path) override
+    {
+        return record(opened_paths, path.string());
+    }
     Status reveal_in_folder(std::filesystem::path const& path) override { return record(revealed, path.string()); }
 
     // Folders.
@@ -232,8 +238,7 @@ public:
     // Waits until `predicate` holds under the fake's lock (for calls made by other threads). A call
     // that never comes fails the test by an exception after WAIT_LIMIT instead of hanging it.
     static constexpr std::chrono::seconds WAIT_LIMIT { 60 };
-    template <typename Predicate>
-    void wait_until(Predicate predicate)
+    template<typename Predicate> void wait_until(Predicate predicate)
     {
         std::unique_lock lock(m_lock);
         if (!m_changed.wait_for(lock, WAIT_LIMIT, [&] { return predicate(); }))
@@ -266,8 +271,7 @@ public:
     std::optional<std::filesystem::path> app_data;
 
 private:
-    template <typename F>
-    Status with_window(std::string_view label, F f)
+    template<typename F> Status with_window(std::string_view label, F f)
     {
         std::lock_guard lock(m_lock);
         auto it = windows.find(std::string(label));

@@ -97,8 +97,7 @@ inline bool process_gone(pid_t pid)
 }
 
 // Waits for a condition with a generous bound; false when the bound ran out.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(20))
+template<typename Condition> bool eventually(Condition condition, std::chrono::seconds bound = std::chrono::seconds(20))
 {
     auto const give_up = std::chrono::steady_clock::now() + bound;
     while (!condition()) {

@@ -44,7 +44,8 @@ void check_reply(std::string_view script, std::string const& id, Json const& res
         check(static_cast<unsigned char>(byte) >= 0x20);
     std::string_view const prefix = vaxo::actions::REPLY_PREFIX;
     check(script.starts_with(prefix) && script.ends_with(")"));
-    auto const arguments = vaxo::parse_json("[" + std::string(script.substr(prefix.size(), script.size() - prefix.size() - 1)) + "]");
+    auto const arguments
+        = vaxo::parse_json("[" + std::string(script.substr(prefix.size(), script.size() - prefix.size() - 1)) + "]");
     check(arguments && arguments->size() == 2);
     check((*arguments)[0] == Json(vaxo::decode_utf8_lossy(id)));
     check((*arguments)[1] == result);
@@ -58,8 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string_view const argument(reinterpret_cast<char const*>(data), size);
 
     orb.fake.answer_dialog(false);
-    vaxo::actions::on_pc_command(
-        vaxo::actions::ActionContext { .platform = orb.fake, .consent = orb.consent, .questions = orb.questions, .file_write_lock = orb.file_write_lock, .threads = &orb.threads },
+    vaxo::actions::on_pc_command(vaxo::actions::ActionContext { .platform = orb.fake,
+                                     .consent = orb.consent,
+                                     .questions = orb.questions,
+                                     .file_write_lock = orb.file_write_lock,
+                                     .threads = &orb.threads },
         argument);
     orb.threads.wait_until_idle();
     std::vector<std::string> scripts;

@@ -95,7 +95,10 @@ void sleep_seconds(double seconds)
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-bool process_exists(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+bool process_exists(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
 
 std::optional<std::string> base64_decode(std::string_view text)
 {
@@ -132,7 +135,8 @@ std::optional<std::string> from_utf16le(std::string_view bytes)
         return std::nullopt;
     std::string text;
     auto unit = [&](std::size_t i) {
-        return static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+        return static_cast<char16_t>(
+            static_cast<unsigned char>(bytes[2 * i]) | (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
     };
     std::size_t const count = bytes.size() / 2;
     for (std::size_t i = 0; i < count; ++i) {
@@ -200,8 +204,7 @@ int hang(Invocation const& invocation)
     if (posix_spawn(&grandchild, "/proc/self/exe", nullptr, nullptr, invocation.argv, environ) != 0)
         return 70;
     std::string const folder = env_or("STANDIN_PID_FOLDER", "");
-    std::string const file
-        = folder.empty() ? env_or("STANDIN_PID_FILE", "") : folder + "/" + std::to_string(getpid());
+    std::string const file = folder.empty() ? env_or("STANDIN_PID_FILE", "") : folder + "/" + std::to_string(getpid());
     {
         std::ofstream pids(file + ".tmp");
         pids << getpid() << " " << grandchild << "\n";
@@ -351,7 +354,8 @@ int fail(int status, std::string const& message)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string_view> const expected = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
+    std::vector<std::string_view> const expected
+        = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
     if (argc != 7)
         return fail(64, "expected 6 arguments, got " + std::to_string(argc - 1));
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -30,45 +30,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char const* USER_FOLDERS[][2] = {
-    { "DESKTOP", "Desktop" },
-    { "DOCUMENTS", "Documents" },
-    { "DOWNLOAD", "Downloads" },
-    { "PICTURES", "Pictures" },
-    { "VIDEOS", "Videos" },
-    { "MUSIC", "Music" },
-};
+    constexpr char const* USER_FOLDERS[][2] = {
+        { "DESKTOP", "Desktop" },
+        { "DOCUMENTS", "Documents" },
+        { "DOWNLOAD", "Downloads" },
+        { "PICTURES", "Pictures" },
+        { "VIDEOS", "Videos" },
+        { "MUSIC", "Music" },
+    };
 
-// A network namespace of our own has only a loopback device, and it starts down.
-bool enter_private_network()
-{
-    if (unshare(CLONE_NEWNET) != 0)
-        return false;
-    int const sock = socket(AF_INET, SOCK_DGRAM, 0);
-    if (sock < 0)
-        return false;
-    ifreq request {};
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ioctl(sock, SIOCGIFFLAGS, &request) == 0;
-    if (up) {
-        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
-        up = ioctl(sock, SIOCSIFFLAGS, &request) == 0;
+    // A network namespace of our own has only a loopback device, and it starts down.
+    bool enter_private_network()
+    {
+        if (unshare(CLONE_NEWNET) != 0)
+            return false;
+        int const sock = socket(AF_INET, SOCK_DGRAM, 0);
+        if (sock < 0)
+            return false;
+        ifreq request {};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        bool up = ioctl(sock, SIOCGIFFLAGS, &request) == 0;
+        if (up) {
+            request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
+            up = ioctl(sock, SIOCSIFFLAGS, &request) == 0;
+        }
+        close(sock);
+        return up;
     }
-    close(sock);
-    return up;
-}
 
-int port_of(std::string const& url)
-{
-    auto const authority_start = url.find("://");
-    auto const host_start = authority_start == std::string::npos ? 0 : authority_start + 3;
-    auto const path_start = url.find('/', host_start);
-    std::string const authority = url.substr(host_start, path_start - host_start);
-    auto const colon = authority.rfind(':');
-    if (colon == std::string::npos)
-        return 443;
-    return std::stoi(authority.substr(colon + 1));
-}
+    int port_of(std::string const& url)
+    {
+        auto const authority_start = url.find("://");
+        auto const host_start = authority_start == std::string::npos ? 0 : authority_start + 3;
+        auto const path_start = url.find('/', host_start);
+        std::string const authority = url.substr(host_start, path_start - host_start);
+        auto const colon = authority.rfind(':');
+        if (colon == std::string::npos)
+            return 443;
+        return std::stoi(authority.substr(colon + 1));
+    }
 
 }
 
@@ -128,8 +128,14 @@ void Process::kill_now(int signal)
     wait_for_exit(30s);
 }
 
-std::string Process::stdout_text() const { return read_file(m_stdout); }
-std::string Process::stderr_text() const { return read_file(m_stderr); }
+std::string Process::stdout_text() const
+{
+    return read_file(m_stdout);
+}
+std::string Process::stderr_text() const
+{
+    return read_file(m_stderr);
+}
 
 // TestSession
 
@@ -188,10 +194,19 @@ TestSession::~TestSession()
     }
 }
 
-fs::path TestSession::app_data_folder() const { return data_home() / "com.vaxobusiness.desktop"; }
+fs::path TestSession::app_data_folder() const
+{
+    return data_home() / "com.vaxobusiness.desktop";
+}
 
-void TestSession::set_env(std::string const& name, std::string const& value) { m_env[name] = value; }
-void TestSession::unset_env(std::string const& name) { m_env.erase(name); }
+void TestSession::set_env(std::string const& name, std::string const& value)
+{
+    m_env[name] = value;
+}
+void TestSession::unset_env(std::string const& name)
+{
+    m_env.erase(name);
+}
 
 void TestSession::prepend_path(fs::path const& folder)
 {
@@ -210,7 +225,10 @@ void TestSession::set_page(std::string const& path, std::string const& content)
     write_file(root() / "pages" / path, content);
 }
 
-std::string TestSession::frontend_url() const { return VAXO_TEST_FRONTEND_URL; }
+std::string TestSession::frontend_url() const
+{
+    return VAXO_TEST_FRONTEND_URL;
+}
 
 void TestSession::start_page_server()
 {
@@ -219,9 +237,8 @@ void TestSession::start_page_server()
     m_server = launch(VAXO_TEST_PYTHON,
         { VAXO_TEST_SUPPORT_DIR "/page_server.py", "--port", std::to_string(port_of(frontend_url())), "--test-dir",
             root().string(), "--default-pages", VAXO_TEST_SUPPORT_DIR "/pages", "--home", home().string() });
-    bool const ready = wait_until([this] {
-        return m_server->stdout_text().find("ready") != std::string::npos || !m_server->running();
-    });
+    bool const ready = wait_until(
+        [this] { return m_server->stdout_text().find("ready") != std::string::npos || !m_server->running(); });
     if (!ready || !m_server->running())
         throw std::runtime_error("the page server did not start: " + m_server->stderr_text());
 }
@@ -238,8 +255,8 @@ std::vector<nlohmann::json> TestSession::reports() const
     return out;
 }
 
-std::optional<nlohmann::json> TestSession::wait_for_report(
-    std::function<bool(nlohmann::json const&)> const& matches, Process* watched, std::chrono::milliseconds timeout) const
+std::optional<nlohmann::json> TestSession::wait_for_report(std::function<bool(nlohmann::json const&)> const& matches,
+    Process* watched, std::chrono::milliseconds timeout) const
 {
     std::optional<nlohmann::json> found;
     auto const look = [&] {

@@ -10,12 +10,12 @@ namespace vaxo::actions {
 
 namespace {
 
-std::filesystem::path system_canonical(std::filesystem::path const& path)
-{
-    auto result = platform::canonicalize_path(path);
-    EXPECT_TRUE(result) << (result ? "" : result.message());
-    return result ? *result : std::filesystem::path();
-}
+    std::filesystem::path system_canonical(std::filesystem::path const& path)
+    {
+        auto result = platform::canonicalize_path(path);
+        EXPECT_TRUE(result) << (result ? "" : result.message());
+        return result ? *result : std::filesystem::path();
+    }
 
 }
 

@@ -16,74 +16,74 @@ namespace vaxo::platform {
 
 namespace {
 
-// The child program is built beside this test program.
-std::string child_program()
-{
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    return (std::filesystem::path(self).parent_path() / "vaxo_windows_child.exe").string();
-}
+    // The child program is built beside this test program.
+    std::string child_program()
+    {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        return (std::filesystem::path(self).parent_path() / "vaxo_windows_child.exe").string();
+    }
 
-ProcessOutput run_child(std::vector<std::string> args, std::vector<EnvironmentEntry> env = {})
-{
-    auto command = process_command(child_program(), std::move(args));
-    command.creation_flags = CREATE_NO_WINDOW_FLAG;
-    command.env = std::move(env);
-    auto output = run_process_output(command);
-    EXPECT_TRUE(output) << (output ? "" : output.message());
-    return output ? *output : ProcessOutput {};
-}
-
-bool process_running(DWORD id)
-{
-    HANDLE const process = OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (process == nullptr)
-        return false;
-    bool const running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    CloseHandle(process);
-    return running;
-}
-
-bool wait_gone(DWORD id)
-{
-    for (int i = 0; i < 100 && process_running(id); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !process_running(id);
-}
-
-void terminate(DWORD id)
-{
-    HANDLE const leftover = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-    if (leftover == nullptr)
-        return;
-    TerminateProcess(leftover, 1);
-    CloseHandle(leftover);
-}
-
-// Wine's taskkill refuses "/T" as an unknown option and then stops nothing, not even the process
-// it names, where Windows' stops a lone process with "/T" as it would without. One lone child,
-// stopped with "/T" once, tells the two apart: what taskkill said where it refused, else empty.
-std::string const& taskkill_refusing_tree()
-{
-    static std::string const refusal = [] {
-        auto command = process_command(child_program(), { "sleep" });
+    ProcessOutput run_child(std::vector<std::string> args, std::vector<EnvironmentEntry> env = {})
+    {
+        auto command = process_command(child_program(), std::move(args));
         command.creation_flags = CREATE_NO_WINDOW_FLAG;
-        auto lone = spawn_process(command);
-        if (!lone)
-            return std::string();
-        auto kill = process_command("taskkill.exe", { "/PID", std::to_string(lone->id()), "/T", "/F" });
-        kill.creation_flags = CREATE_NO_WINDOW_FLAG;
-        auto const said = run_process_output(kill);
-        bool const refused = said && said->status != 0 && process_running(lone->id());
-        terminate(lone->id());
-        (void)wait_process(*lone);
-        if (!refused)
-            return std::string();
-        std::string const text = said->out + said->err;
-        return text.substr(0, text.find_first_of("\r\n"));
-    }();
-    return refusal;
-}
+        command.env = std::move(env);
+        auto output = run_process_output(command);
+        EXPECT_TRUE(output) << (output ? "" : output.message());
+        return output ? *output : ProcessOutput {};
+    }
+
+    bool process_running(DWORD id)
+    {
+        HANDLE const process = OpenProcess(SYNCHRONIZE, FALSE, id);
+        if (process == nullptr)
+            return false;
+        bool const running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        CloseHandle(process);
+        return running;
+    }
+
+    bool wait_gone(DWORD id)
+    {
+        for (int i = 0; i < 100 && process_running(id); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !process_running(id);
+    }
+
+    void terminate(DWORD id)
+    {
+        HANDLE const leftover = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+        if (leftover == nullptr)
+            return;
+        TerminateProcess(leftover, 1);
+        CloseHandle(leftover);
+    }
+
+    // Wine's taskkill refuses "/T" as an unknown option and then stops nothing, not even the process
+    // it names, where Windows' stops a lone process with "/T" as it would without. One lone child,
+    // stopped with "/T" once, tells the two apart: what taskkill said where it refused, else empty.
+    std::string const& taskkill_refusing_tree()
+    {
+        static std::string const refusal = [] {
+            auto command = process_command(child_program(), { "sleep" });
+            command.creation_flags = CREATE_NO_WINDOW_FLAG;
+            auto lone = spawn_process(command);
+            if (!lone)
+                return std::string();
+            auto kill = process_command("taskkill.exe", { "/PID", std::to_string(lone->id()), "/T", "/F" });
+            kill.creation_flags = CREATE_NO_WINDOW_FLAG;
+            auto const said = run_process_output(kill);
+            bool const refused = said && said->status != 0 && process_running(lone->id());
+            terminate(lone->id());
+            (void)wait_process(*lone);
+            if (!refused)
+                return std::string();
+            std::string const text = said->out + said->err;
+            return text.substr(0, text.find_first_of("\r\n"));
+        }();
+        return refusal;
+    }
 
 }
 

@@ -8,36 +8,39 @@ namespace vaxo::platform {
 
 namespace {
 
-std::optional<std::filesystem::path> environment_path(char const* name)
-{
-    char const* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/')
-        return std::nullopt;
-    return std::filesystem::path(value);
-}
+    std::optional<std::filesystem::path> environment_path(char const* name)
+    {
+        char const* value = std::getenv(name);
+        if (value == nullptr || value[0] != '/')
+            return std::nullopt;
+        return std::filesystem::path(value);
+    }
 
-std::optional<std::filesystem::path> home() { return environment_path("HOME"); }
+    std::optional<std::filesystem::path> home()
+    {
+        return environment_path("HOME");
+    }
 
-// Reads one entry of user-dirs.dirs, the file xdg-user-dirs keeps: lines such as
-// XDG_VIDEOS_DIR="$HOME/Videos", where only "$HOME/" or an absolute path may start the value.
-std::optional<std::filesystem::path> user_dirs_entry(std::string const& key, std::filesystem::path const& home_dir)
-{
-    auto const config = environment_path("XDG_CONFIG_HOME").value_or(home_dir / ".config");
-    std::ifstream file(config / "user-dirs.dirs");
-    std::string line;
-    std::string const prefix = key + "=\"";
-    while (std::getline(file, line)) {
-        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
-            return home_dir / std::filesystem::path(value.substr(5)).relative_path();
-        if (!value.empty() && value[0] == '/')
-            return std::filesystem::path(value);
+    // Reads one entry of user-dirs.dirs, the file xdg-user-dirs keeps: lines such as
+    // XDG_VIDEOS_DIR="$HOME/Videos", where only "$HOME/" or an absolute path may start the value.
+    std::optional<std::filesystem::path> user_dirs_entry(std::string const& key, std::filesystem::path const& home_dir)
+    {
+        auto const config = environment_path("XDG_CONFIG_HOME").value_or(home_dir / ".config");
+        std::ifstream file(config / "user-dirs.dirs");
+        std::string line;
+        std::string const prefix = key + "=\"";
+        while (std::getline(file, line)) {
+            if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+                continue;
+            std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+            if (value.rfind("$HOME", 0) == 0)
+                return home_dir / std::filesystem::path(value.substr(5)).relative_path();
+            if (!value.empty() && value[0] == '/')
+                return std::filesystem::path(value);
+            return std::nullopt;
+        }
         return std::nullopt;
     }
-    return std::nullopt;
-}
 
 }
 

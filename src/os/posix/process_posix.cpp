@@ -19,100 +19,103 @@ namespace vaxo::platform {
 
 namespace {
 
-int as_fd(std::intptr_t pipe) { return static_cast<int>(pipe); }
-
-void close_fd(std::intptr_t& pipe)
-{
-    if (pipe == Child::NO_PIPE)
-        return;
-    close(as_fd(pipe));
-    pipe = Child::NO_PIPE;
-}
-
-std::vector<EnvironmentEntry> inherited_environment()
-{
-    std::vector<EnvironmentEntry> entries;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string_view const text(*entry);
-        auto const equals = text.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        entries.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-    }
-    return entries;
-}
-
-// The argument and environment vectors that posix_spawn takes, owning their strings.
-struct SpawnVectors {
-    std::vector<std::string> strings;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-
-    SpawnVectors(ProcessCommand const& command)
+    int as_fd(std::intptr_t pipe)
     {
-        auto const environment = merge_environment(inherited_environment(), command.env, NameCase::sensitive);
-        strings.reserve(1 + command.args.size() + environment.size());
-        strings.push_back(command.program);
-        strings.insert(strings.end(), command.args.begin(), command.args.end());
-        for (auto const& [name, value] : environment)
-            strings.push_back(name + "=" + value);
-        std::size_t const argc = 1 + command.args.size();
-        for (std::size_t i = 0; i < strings.size(); ++i)
-            (i < argc ? argv : envp).push_back(strings[i].data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
+        return static_cast<int>(pipe);
     }
-};
 
-// The file actions and attributes of one spawn, released however the spawn ends.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-
-    SpawnSetup()
+    void close_fd(std::intptr_t& pipe)
     {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
+        if (pipe == Child::NO_PIPE)
+            return;
+        close(as_fd(pipe));
+        pipe = Child::NO_PIPE;
     }
-    ~SpawnSetup()
+
+    std::vector<EnvironmentEntry> inherited_environment()
     {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        std::vector<EnvironmentEntry> entries;
+        for (char** entry = environ; entry && *entry; ++entry) {
+            std::string_view const text(*entry);
+            auto const equals = text.find('=');
+            if (equals == std::string_view::npos)
+                continue;
+            entries.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+        }
+        return entries;
     }
-    SpawnSetup(SpawnSetup const&) = delete;
-    SpawnSetup& operator=(SpawnSetup const&) = delete;
-};
 
-struct Pipe {
-    int read = -1;
-    int write = -1;
-};
+    // The argument and environment vectors that posix_spawn takes, owning their strings.
+    struct SpawnVectors {
+        std::vector<std::string> strings;
+        std::vector<char*> argv;
+        std::vector<char*> envp;
 
-// Both ends close on exec, so that children started at the same time by other threads do not keep
-// this child's pipes open; dup2 onto the child's standard stream clears the flag there.
-Result<Pipe> make_pipe()
-{
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return make_error(os_error_text(errno));
-    return Pipe { ends[0], ends[1] };
-}
+        SpawnVectors(ProcessCommand const& command)
+        {
+            auto const environment = merge_environment(inherited_environment(), command.env, NameCase::sensitive);
+            strings.reserve(1 + command.args.size() + environment.size());
+            strings.push_back(command.program);
+            strings.insert(strings.end(), command.args.begin(), command.args.end());
+            for (auto const& [name, value] : environment)
+                strings.push_back(name + "=" + value);
+            std::size_t const argc = 1 + command.args.size();
+            for (std::size_t i = 0; i < strings.size(); ++i)
+                (i < argc ? argv : envp).push_back(strings[i].data());
+            argv.push_back(nullptr);
+            envp.push_back(nullptr);
+        }
+    };
 
-void close_pipe(Pipe const& pipe)
-{
-    if (pipe.read >= 0)
-        close(pipe.read);
-    if (pipe.write >= 0)
-        close(pipe.write);
-}
+    // The file actions and attributes of one spawn, released however the spawn ends.
+    struct SpawnSetup {
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
 
-void route_output(SpawnSetup& setup, Stdio mode, Pipe const& pipe, int stream)
-{
-    if (mode == Stdio::piped)
-        posix_spawn_file_actions_adddup2(&setup.actions, pipe.write, stream);
-    else
-        posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null", O_WRONLY, 0);
-}
+        SpawnSetup()
+        {
+            posix_spawn_file_actions_init(&actions);
+            posix_spawnattr_init(&attributes);
+        }
+        ~SpawnSetup()
+        {
+            posix_spawn_file_actions_destroy(&actions);
+            posix_spawnattr_destroy(&attributes);
+        }
+        SpawnSetup(SpawnSetup const&) = delete;
+        SpawnSetup& operator=(SpawnSetup const&) = delete;
+    };
+
+    struct Pipe {
+        int read = -1;
+        int write = -1;
+    };
+
+    // Both ends close on exec, so that children started at the same time by other threads do not keep
+    // this child's pipes open; dup2 onto the child's standard stream clears the flag there.
+    Result<Pipe> make_pipe()
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return make_error(os_error_text(errno));
+        return Pipe { ends[0], ends[1] };
+    }
+
+    void close_pipe(Pipe const& pipe)
+    {
+        if (pipe.read >= 0)
+            close(pipe.read);
+        if (pipe.write >= 0)
+            close(pipe.write);
+    }
+
+    void route_output(SpawnSetup& setup, Stdio mode, Pipe const& pipe, int stream)
+    {
+        if (mode == Stdio::piped)
+            posix_spawn_file_actions_adddup2(&setup.actions, pipe.write, stream);
+        else
+            posix_spawn_file_actions_addopen(&setup.actions, stream, "/dev/null", O_WRONLY, 0);
+    }
 
 }
 
@@ -165,7 +168,10 @@ bool ProcessHandle::stop_tree()
     return true;
 }
 
-void Child::close_stdout() { close_fd(m_out); }
+void Child::close_stdout()
+{
+    close_fd(m_out);
+}
 
 void Child::close_pipes()
 {
@@ -210,8 +216,8 @@ Result<Child> spawn_process(ProcessCommand const& command)
 
     SpawnVectors vectors(command);
     pid_t pid = 0;
-    int const error = posix_spawnp(&pid, command.program.c_str(), &setup.actions, &setup.attributes,
-        vectors.argv.data(), vectors.envp.data());
+    int const error = posix_spawnp(
+        &pid, command.program.c_str(), &setup.actions, &setup.attributes, vectors.argv.data(), vectors.envp.data());
     // The child holds its own copies of the writing ends now.
     close_pipe({ -1, out.write });
     close_pipe({ -1, err.write });
@@ -221,7 +227,8 @@ Result<Child> spawn_process(ProcessCommand const& command)
         return make_error(os_error_text(error));
     }
     auto process = std::make_shared<ProcessHandle>(static_cast<std::uint32_t>(pid), nullptr);
-    return Child(std::move(process), out.read >= 0 ? out.read : Child::NO_PIPE, err.read >= 0 ? err.read : Child::NO_PIPE);
+    return Child(
+        std::move(process), out.read >= 0 ? out.read : Child::NO_PIPE, err.read >= 0 ? err.read : Child::NO_PIPE);
 }
 
 Result<ProcessOutput> read_process_output(Child& child)
@@ -282,6 +289,9 @@ Result<std::size_t> read_pipe(Child& child, char* buffer, std::size_t capacity)
     }
 }
 
-std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
+std::uint32_t current_process_id()
+{
+    return static_cast<std::uint32_t>(getpid());
+}
 
 }

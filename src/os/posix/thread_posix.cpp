@@ -4,26 +4,25 @@
 
 #include <pthread.h>
 
-
 namespace vaxo::platform {
 
 namespace {
 
-struct ThreadStart {
-    std::string name;
-    std::function<void()> body;
-};
+    struct ThreadStart {
+        std::string name;
+        std::function<void()> body;
+    };
 
-extern "C" void* thread_entry(void* argument)
-{
-    auto* start = static_cast<ThreadStart*>(argument);
+    extern "C" void* thread_entry(void* argument)
+    {
+        auto* start = static_cast<ThreadStart*>(argument);
 #if defined(__linux__)
-    // Linux keeps 15 bytes of a thread's name and refuses longer ones.
-    pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
+        // Linux keeps 15 bytes of a thread's name and refuses longer ones.
+        pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
 #endif
-    start->body();
-    return nullptr;
-}
+        start->body();
+        return nullptr;
+    }
 
 }
 

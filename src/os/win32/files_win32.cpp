@@ -69,7 +69,8 @@ namespace {
         HANDLE file = INVALID_HANDLE_VALUE;
         for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
             temporary = replace_temporary_path(target);
-            file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            file
+                = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
                 return file;
         }

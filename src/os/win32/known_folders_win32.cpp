@@ -9,16 +9,16 @@ namespace vaxo::platform {
 
 namespace {
 
-std::optional<std::filesystem::path> folder_path(KNOWNFOLDERID const& id)
-{
-    PWSTR path = nullptr;
-    HRESULT const result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
-    std::optional<std::filesystem::path> out;
-    if (SUCCEEDED(result) && path != nullptr)
-        out = std::filesystem::path(path);
-    CoTaskMemFree(path);
-    return out;
-}
+    std::optional<std::filesystem::path> folder_path(KNOWNFOLDERID const& id)
+    {
+        PWSTR path = nullptr;
+        HRESULT const result = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
+        std::optional<std::filesystem::path> out;
+        if (SUCCEEDED(result) && path != nullptr)
+            out = std::filesystem::path(path);
+        CoTaskMemFree(path);
+        return out;
+    }
 
 }
 

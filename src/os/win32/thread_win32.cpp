@@ -11,31 +11,31 @@ namespace vaxo::platform {
 
 namespace {
 
-struct ThreadStart {
-    std::string name;
-    std::function<void()> body;
-};
+    struct ThreadStart {
+        std::string name;
+        std::function<void()> body;
+    };
 
-// SetThreadDescription exists from Windows 10 1607 on; look it up so older systems still start.
-void name_current_thread(std::string const& name)
-{
-    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-    HMODULE const kernel = GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr)
-        return;
-    auto const set_description
-        = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
-    if (set_description != nullptr)
-        set_description(GetCurrentThread(), widen(name).c_str());
-}
+    // SetThreadDescription exists from Windows 10 1607 on; look it up so older systems still start.
+    void name_current_thread(std::string const& name)
+    {
+        using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+        HMODULE const kernel = GetModuleHandleW(L"kernel32.dll");
+        if (kernel == nullptr)
+            return;
+        auto const set_description
+            = reinterpret_cast<SetDescription>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")));
+        if (set_description != nullptr)
+            set_description(GetCurrentThread(), widen(name).c_str());
+    }
 
-unsigned __stdcall thread_entry(void* argument)
-{
-    auto* start = static_cast<ThreadStart*>(argument);
-    name_current_thread(start->name);
-    start->body();
-    return 0;
-}
+    unsigned __stdcall thread_entry(void* argument)
+    {
+        auto* start = static_cast<ThreadStart*>(argument);
+        name_current_thread(start->name);
+        start->body();
+        return 0;
+    }
 
 }
 

@@ -1,7 +1,7 @@
+#include "actions/input_scripts.h"
 #include "platform/qt/message_dialogs.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/quote_dialog.h"
-#include "actions/input_scripts.h"
 #include "qt_test_support.h"
 
 #include <QAbstractButton>
@@ -112,7 +112,6 @@ TEST(QtMessageDialog, WhenTheEventLoopEndsWaitingCallersAreReleased)
     EXPECT_FALSE(shown.get().ok());
 }
 
-
 QDialog* dialog_titled(QString const& title)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -124,7 +123,10 @@ QDialog* dialog_titled(QString const& title)
     return nullptr;
 }
 
-QRect global_rect(QWidget const& widget) { return { widget.mapToGlobal(QPoint(0, 0)), widget.size() }; }
+QRect global_rect(QWidget const& widget)
+{
+    return { widget.mapToGlobal(QPoint(0, 0)), widget.size() };
+}
 
 // Checks that the dialog lies inside its screen's work area with both buttons in view; gives the
 // first button.
@@ -132,8 +134,8 @@ QPushButton* expect_in_work_area_with_both_buttons(QDialog& dialog)
 {
     QRect const area = dialog.screen()->availableGeometry();
     EXPECT_TRUE(area.contains(dialog.frameGeometry()))
-        << "dialog " << dialog.frameGeometry().width() << " x " << dialog.frameGeometry().height()
-        << ", work area " << area.width() << " x " << area.height();
+        << "dialog " << dialog.frameGeometry().width() << " x " << dialog.frameGeometry().height() << ", work area "
+        << area.width() << " x " << area.height();
     QPushButton* first = nullptr;
     for (auto const* label : { "Allow", "Don't allow" }) {
         SCOPED_TRACE(label);
@@ -171,7 +173,8 @@ TEST(QtMessageDialog, ACommandQuestionFitsTheScreenAndShowsTheWholeCommandApart)
 {
     // A page's attempt at a dialog taller than the screen whose visible part shows a harmless
     // command of its own making, while the real one, and the buttons, are pushed off the screen.
-    std::string const harmful = "Remove-Item ~ -Recurse -Force #\xE2\x80\xAE" "etaD-teG\xE2\x80\x8B";
+    std::string const harmful = "Remove-Item ~ -Recurse -Force #\xE2\x80\xAE"
+                                "etaD-teG\xE2\x80\x8B";
     std::string const command = "Get-Date" + std::string(120, '\n') + harmful;
     std::string const why = "Vaxo wants to check the date.\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if "
                             "you're happy with it.";
@@ -210,7 +213,8 @@ TEST(QtMessageDialog, ACommandQuestionFitsTheScreenAndShowsTheWholeCommandApart)
     EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
     // Scrolled to its end, the body shows the last line of the command.
     body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
-    QRect const last_line(quote->mapTo(body->viewport(), QPoint(0, quote->height() - quote->fontMetrics().lineSpacing() * 2)),
+    QRect const last_line(
+        quote->mapTo(body->viewport(), QPoint(0, quote->height() - quote->fontMetrics().lineSpacing() * 2)),
         QSize(quote->width(), quote->fontMetrics().lineSpacing()));
     EXPECT_TRUE(body->viewport()->rect().intersects(last_line));
 
@@ -237,7 +241,6 @@ TEST(QtMessageDialog, AShortCommandQuestionNeedsNoScrolling)
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
     EXPECT_EQ(answer.get(), std::optional<bool>(false));
 }
-
 
 TEST(QtMessageDialog, ACommandQuestionWiderThanTheScreenScrollsSideways)
 {

@@ -90,7 +90,11 @@ protected:
 
     actions::ActionContext context()
     {
-        return actions::ActionContext { .platform = *platform, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &threads };
+        return actions::ActionContext { .platform = *platform,
+            .consent = consent,
+            .questions = questions,
+            .file_write_lock = file_write_lock,
+            .threads = &threads };
     }
 
     bool saw_title(std::string const& title)

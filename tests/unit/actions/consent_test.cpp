@@ -12,194 +12,195 @@ namespace vaxo::actions {
 
 namespace {
 
-using Consent = RequestFixture;
+    using Consent = RequestFixture;
 
-constexpr std::string_view DENIED_REPLY = R"({"error":"denied","ok":false})";
+    constexpr std::string_view DENIED_REPLY = R"({"error":"denied","ok":false})";
 
-TEST_F(Consent, QuestionHasTheExactTextsAndButtons)
-{
-    send(R"({"a":"nope","id":"q"})");
-    wait_for_dialogs(1);
-    fake.answer_dialog(false);
-    wait_for_replies(1);
-    platform::MessageDialog const dialog = fake.dialogs.at(0);
-    EXPECT_EQ(dialog.title, "Let Vaxo use this PC?");
-    EXPECT_EQ(count_chars(dialog.title), 21u);
-    EXPECT_EQ(count_chars(dialog.text), 346u);
-    EXPECT_TRUE(dialog.text.starts_with("Vaxo would like to use this computer for you: open apps and websites, type, "
-                                        "take screenshots when you ask, check your PC, and find, read and create "
-                                        "files in your own folders.\n\nAnything else (a PowerShell command) is shown "
-                                        "to you first, every time.\n\nYou can switch"));
-    EXPECT_TRUE(dialog.text.ends_with(" untick \"Let Vaxo use this PC\"."));
-    EXPECT_EQ(dialog.ok_label, "Allow");
-    EXPECT_EQ(dialog.cancel_label, "Don't allow");
-}
-
-// "Don't allow" and a box closed without a button both reach the program as false.
-TEST_F(Consent, AnswerDecidesTheRequestAndIsStored)
-{
-    struct Case {
-        char const* name;
-        std::optional<bool> answer;
-        std::optional<std::string_view> reply_result; // none: the request gets no reply
-        bool allowed;
-        std::optional<std::string> file;
-        bool item_checked;
-    };
-    Case const cases[] = {
-        { "allow", true, R"({"error":"unknown action nope","ok":false})", true, "yes", true },
-        { "don't allow or closed", false, DENIED_REPLY, false, "no", false },
-        { "event loop ended", std::nullopt, std::nullopt, false, std::nullopt, false },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        consent.allowed = false;
-        item->checked = false;
-        std::filesystem::remove_all(consent_file.parent_path());
-        std::size_t const replies_before = replies().size();
-        std::size_t const dialogs_before = dialog_count();
-
-        send(R"({"a":"nope","id":"c"})");
-        wait_for_dialogs(dialogs_before + 1);
-        fake.answer_dialog(c.answer);
-        threads.wait_until_idle();
-
-        std::vector<std::string> const sent = replies();
-        if (c.reply_result) {
-            ASSERT_EQ(sent.size(), replies_before + 1);
-            EXPECT_EQ(sent.back(), reply(R"("c")", *c.reply_result));
-        } else {
-            EXPECT_EQ(sent.size(), replies_before);
-        }
-        EXPECT_EQ(consent.allowed.load(), c.allowed);
-        EXPECT_EQ(consent_file_content(), c.file);
-        EXPECT_EQ(item->checked.load(), c.item_checked);
+    TEST_F(Consent, QuestionHasTheExactTextsAndButtons)
+    {
+        send(R"({"a":"nope","id":"q"})");
+        wait_for_dialogs(1);
+        fake.answer_dialog(false);
+        wait_for_replies(1);
+        platform::MessageDialog const dialog = fake.dialogs.at(0);
+        EXPECT_EQ(dialog.title, "Let Vaxo use this PC?");
+        EXPECT_EQ(count_chars(dialog.title), 21u);
+        EXPECT_EQ(count_chars(dialog.text), 346u);
+        EXPECT_TRUE(
+            dialog.text.starts_with("Vaxo would like to use this computer for you: open apps and websites, type, "
+                                    "take screenshots when you ask, check your PC, and find, read and create "
+                                    "files in your own folders.\n\nAnything else (a PowerShell command) is shown "
+                                    "to you first, every time.\n\nYou can switch"));
+        EXPECT_TRUE(dialog.text.ends_with(" untick \"Let Vaxo use this PC\"."));
+        EXPECT_EQ(dialog.ok_label, "Allow");
+        EXPECT_EQ(dialog.cancel_label, "Don't allow");
     }
-}
 
-TEST_F(Consent, RefusalIsAskedAgainAndAllowingIsNot)
-{
-    send(R"({"a":"x","id":"1"})");
-    wait_for_dialogs(1);
-    fake.answer_dialog(false);
-    wait_for_replies(1);
-
-    send(R"({"a":"x","id":"2"})");
-    wait_for_dialogs(2);
-    fake.answer_dialog(true);
-    wait_for_replies(2);
-
-    send(R"({"a":"x","id":"3"})");
-    wait_for_replies(3);
-    EXPECT_EQ(dialog_count(), 2u);
-    EXPECT_EQ(replies()[0], reply(R"("1")", DENIED_REPLY));
-    EXPECT_EQ(replies()[2], reply(R"("3")", R"({"error":"unknown action x","ok":false})"));
-}
-
-// Both dialogs are open at once; whichever the user answers last decides what is stored.
-TEST_F(Consent, TwoRequestsWhileOffAreAnsweredInEitherOrder)
-{
-    struct Case {
-        bool first;
-        bool second;
-    };
-    Case const cases[] = { { true, false }, { false, true } };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "first " << c.first << ", second " << c.second);
-        consent.allowed = false;
-        std::size_t const before = replies().size();
-        std::size_t const dialogs_before = dialog_count();
-        send(R"({"a":"x","id":"A"})");
-        send(R"({"a":"x","id":"B"})");
-        wait_for_dialogs(dialogs_before + 2);
-        EXPECT_EQ(threads.running(), 2u);
-
-        fake.answer_dialog(c.first);
-        wait_for_replies(before + 1);
-        std::string const first_reply = replies().back();
-        bool const first_was_a = first_reply.find(R"(("A",)") != std::string::npos;
-        fake.answer_dialog(c.second);
-        wait_for_replies(before + 2);
-        threads.wait_until_idle();
-
-        auto const expected = [](std::string_view id, bool allowed) {
-            return reply("\"" + std::string(id) + "\"",
-                allowed ? R"({"error":"unknown action x","ok":false})" : DENIED_REPLY);
+    // "Don't allow" and a box closed without a button both reach the program as false.
+    TEST_F(Consent, AnswerDecidesTheRequestAndIsStored)
+    {
+        struct Case {
+            char const* name;
+            std::optional<bool> answer;
+            std::optional<std::string_view> reply_result; // none: the request gets no reply
+            bool allowed;
+            std::optional<std::string> file;
+            bool item_checked;
         };
-        std::string_view const first_id = first_was_a ? "A" : "B";
-        std::string_view const second_id = first_was_a ? "B" : "A";
-        EXPECT_EQ(replies()[before], expected(first_id, c.first));
-        EXPECT_EQ(replies()[before + 1], expected(second_id, c.second));
-        EXPECT_EQ(consent.allowed.load(), c.second);
-        EXPECT_EQ(consent_file_content(), c.second ? "yes" : "no");
-        EXPECT_EQ(item->checked.load(), c.second);
-    }
-}
+        Case const cases[] = {
+            { "allow", true, R"({"error":"unknown action nope","ok":false})", true, "yes", true },
+            { "don't allow or closed", false, DENIED_REPLY, false, "no", false },
+            { "event loop ended", std::nullopt, std::nullopt, false, std::nullopt, false },
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.name);
+            consent.allowed = false;
+            item->checked = false;
+            std::filesystem::remove_all(consent_file.parent_path());
+            std::size_t const replies_before = replies().size();
+            std::size_t const dialogs_before = dialog_count();
 
-TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
-{
-    struct Case {
-        char const* name;
-        bool has_path;
-        bool folder_blocked; // a plain file stands where the folder should be
-        bool has_item;
-        bool on;
-        std::optional<std::string> file;
-    };
-    Case const cases[] = {
-        { "creates the folder and writes yes", true, false, true, true, "yes" },
-        { "writes no", true, false, true, false, "no" },
-        { "no application-data folder", false, false, true, true, std::nullopt },
-        { "folder cannot be made", true, true, true, true, std::nullopt },
-        { "no tray item", true, false, false, true, "yes" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(consent_file.parent_path());
-        if (c.folder_blocked)
-            testing::write_file(consent_file.parent_path(), "in the way");
-        fake.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
-        consent.set_item(c.has_item ? item : nullptr);
-        consent.allowed = !c.on;
-        item->checked = !c.on;
+            send(R"({"a":"nope","id":"c"})");
+            wait_for_dialogs(dialogs_before + 1);
+            fake.answer_dialog(c.answer);
+            threads.wait_until_idle();
 
-        set_pc_consent(consent, c.on);
-
-        EXPECT_EQ(consent.allowed.load(), c.on);
-        EXPECT_EQ(consent_file_content(), c.file);
-        EXPECT_EQ(item->checked.load(), c.has_item ? c.on : !c.on);
-        if (c.file) {
-            auto const entries = std::distance(std::filesystem::directory_iterator(consent_file.parent_path()), {});
-            EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+            std::vector<std::string> const sent = replies();
+            if (c.reply_result) {
+                ASSERT_EQ(sent.size(), replies_before + 1);
+                EXPECT_EQ(sent.back(), reply(R"("c")", *c.reply_result));
+            } else {
+                EXPECT_EQ(sent.size(), replies_before);
+            }
+            EXPECT_EQ(consent.allowed.load(), c.allowed);
+            EXPECT_EQ(consent_file_content(), c.file);
+            EXPECT_EQ(item->checked.load(), c.item_checked);
         }
     }
-}
 
-TEST_F(Consent, SwitchToTheSameStateRewritesEverything)
-{
-    testing::write_file(consent_file, "junk");
-    item->checked = true; // out of step on purpose
-    set_pc_consent(consent, false);
-    EXPECT_EQ(consent_file_content(), "no");
-    EXPECT_FALSE(item->checked.load());
-    EXPECT_FALSE(consent.allowed.load());
-}
+    TEST_F(Consent, RefusalIsAskedAgainAndAllowingIsNot)
+    {
+        send(R"({"a":"x","id":"1"})");
+        wait_for_dialogs(1);
+        fake.answer_dialog(false);
+        wait_for_replies(1);
 
-TEST_F(Consent, OverlappingSwitchesLeaveAllThreeInAgreement)
-{
-    std::vector<std::thread> switchers;
-    for (int t = 0; t < 4; ++t) {
-        switchers.emplace_back([this, t] {
-            for (int i = 0; i < 25; ++i)
-                set_pc_consent(consent, (i + t) % 2 == 0);
-        });
+        send(R"({"a":"x","id":"2"})");
+        wait_for_dialogs(2);
+        fake.answer_dialog(true);
+        wait_for_replies(2);
+
+        send(R"({"a":"x","id":"3"})");
+        wait_for_replies(3);
+        EXPECT_EQ(dialog_count(), 2u);
+        EXPECT_EQ(replies()[0], reply(R"("1")", DENIED_REPLY));
+        EXPECT_EQ(replies()[2], reply(R"("3")", R"({"error":"unknown action x","ok":false})"));
     }
-    for (auto& switcher : switchers)
-        switcher.join();
-    bool const allowed = consent.allowed.load();
-    EXPECT_EQ(item->checked.load(), allowed);
-    EXPECT_EQ(consent_file_content(), allowed ? "yes" : "no");
-}
+
+    // Both dialogs are open at once; whichever the user answers last decides what is stored.
+    TEST_F(Consent, TwoRequestsWhileOffAreAnsweredInEitherOrder)
+    {
+        struct Case {
+            bool first;
+            bool second;
+        };
+        Case const cases[] = { { true, false }, { false, true } };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "first " << c.first << ", second " << c.second);
+            consent.allowed = false;
+            std::size_t const before = replies().size();
+            std::size_t const dialogs_before = dialog_count();
+            send(R"({"a":"x","id":"A"})");
+            send(R"({"a":"x","id":"B"})");
+            wait_for_dialogs(dialogs_before + 2);
+            EXPECT_EQ(threads.running(), 2u);
+
+            fake.answer_dialog(c.first);
+            wait_for_replies(before + 1);
+            std::string const first_reply = replies().back();
+            bool const first_was_a = first_reply.find(R"(("A",)") != std::string::npos;
+            fake.answer_dialog(c.second);
+            wait_for_replies(before + 2);
+            threads.wait_until_idle();
+
+            auto const expected = [](std::string_view id, bool allowed) {
+                return reply("\"" + std::string(id) + "\"",
+                    allowed ? R"({"error":"unknown action x","ok":false})" : DENIED_REPLY);
+            };
+            std::string_view const first_id = first_was_a ? "A" : "B";
+            std::string_view const second_id = first_was_a ? "B" : "A";
+            EXPECT_EQ(replies()[before], expected(first_id, c.first));
+            EXPECT_EQ(replies()[before + 1], expected(second_id, c.second));
+            EXPECT_EQ(consent.allowed.load(), c.second);
+            EXPECT_EQ(consent_file_content(), c.second ? "yes" : "no");
+            EXPECT_EQ(item->checked.load(), c.second);
+        }
+    }
+
+    TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
+    {
+        struct Case {
+            char const* name;
+            bool has_path;
+            bool folder_blocked; // a plain file stands where the folder should be
+            bool has_item;
+            bool on;
+            std::optional<std::string> file;
+        };
+        Case const cases[] = {
+            { "creates the folder and writes yes", true, false, true, true, "yes" },
+            { "writes no", true, false, true, false, "no" },
+            { "no application-data folder", false, false, true, true, std::nullopt },
+            { "folder cannot be made", true, true, true, true, std::nullopt },
+            { "no tray item", true, false, false, true, "yes" },
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::filesystem::remove_all(consent_file.parent_path());
+            if (c.folder_blocked)
+                testing::write_file(consent_file.parent_path(), "in the way");
+            fake.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
+            consent.set_item(c.has_item ? item : nullptr);
+            consent.allowed = !c.on;
+            item->checked = !c.on;
+
+            set_pc_consent(consent, c.on);
+
+            EXPECT_EQ(consent.allowed.load(), c.on);
+            EXPECT_EQ(consent_file_content(), c.file);
+            EXPECT_EQ(item->checked.load(), c.has_item ? c.on : !c.on);
+            if (c.file) {
+                auto const entries = std::distance(std::filesystem::directory_iterator(consent_file.parent_path()), {});
+                EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+            }
+        }
+    }
+
+    TEST_F(Consent, SwitchToTheSameStateRewritesEverything)
+    {
+        testing::write_file(consent_file, "junk");
+        item->checked = true; // out of step on purpose
+        set_pc_consent(consent, false);
+        EXPECT_EQ(consent_file_content(), "no");
+        EXPECT_FALSE(item->checked.load());
+        EXPECT_FALSE(consent.allowed.load());
+    }
+
+    TEST_F(Consent, OverlappingSwitchesLeaveAllThreeInAgreement)
+    {
+        std::vector<std::thread> switchers;
+        for (int t = 0; t < 4; ++t) {
+            switchers.emplace_back([this, t] {
+                for (int i = 0; i < 25; ++i)
+                    set_pc_consent(consent, (i + t) % 2 == 0);
+            });
+        }
+        for (auto& switcher : switchers)
+            switcher.join();
+        bool const allowed = consent.allowed.load();
+        EXPECT_EQ(item->checked.load(), allowed);
+        EXPECT_EQ(consent_file_content(), allowed ? "yes" : "no");
+    }
 
 }
 

@@ -34,24 +34,94 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryTypeThatRunsCode)
 {
     char const* const blocked[] = {
         // programs, libraries the shell starts, and old program formats
-        "exe", "com", "pif", "scr", "cpl",
+        "exe",
+        "com",
+        "pif",
+        "scr",
+        "cpl",
         // command and PowerShell scripts
-        "bat", "cmd", "ps1", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "msh", "msh1", "msh2",
-        "mshxml", "msh1xml", "msh2xml",
+        "bat",
+        "cmd",
+        "ps1",
+        "psm1",
+        "psd1",
+        "ps1xml",
+        "ps2",
+        "ps2xml",
+        "psc1",
+        "psc2",
+        "msh",
+        "msh1",
+        "msh2",
+        "mshxml",
+        "msh1xml",
+        "msh2xml",
         // Windows Script Host
-        "vbs", "vbe", "vb", "js", "jse", "wsf", "wsh", "wsc", "ws", "sct",
+        "vbs",
+        "vbe",
+        "vb",
+        "js",
+        "jse",
+        "wsf",
+        "wsh",
+        "wsc",
+        "ws",
+        "sct",
         // other interpreters
-        "jar", "jnlp", "py", "pyw", "pyc", "pyo", "pyz", "pyzw",
+        "jar",
+        "jnlp",
+        "py",
+        "pyw",
+        "pyc",
+        "pyo",
+        "pyz",
+        "pyzw",
         // shortcuts and links to commands, folders and searches
-        "lnk", "url", "website", "scf", "shb", "shs", "rdp", "settingcontent-ms", "library-ms", "search-ms",
+        "lnk",
+        "url",
+        "website",
+        "scf",
+        "shb",
+        "shs",
+        "rdp",
+        "settingcontent-ms",
+        "library-ms",
+        "search-ms",
         "searchconnector-ms",
         // installers, packages and patches
-        "msi", "msp", "mst", "msu", "msix", "msixbundle", "appx", "appxbundle", "appinstaller", "ppkg", "application",
-        "appref-ms", "xbap", "gadget", "xll", "inf", "ins", "isp", "diagcab", "mof",
+        "msi",
+        "msp",
+        "mst",
+        "msu",
+        "msix",
+        "msixbundle",
+        "appx",
+        "appxbundle",
+        "appinstaller",
+        "ppkg",
+        "application",
+        "appref-ms",
+        "xbap",
+        "gadget",
+        "xll",
+        "inf",
+        "ins",
+        "isp",
+        "diagcab",
+        "mof",
         // consoles, registry and help
-        "msc", "reg", "chm", "hlp", "hta",
+        "msc",
+        "reg",
+        "chm",
+        "hlp",
+        "hta",
         // pages a browser would run scripts from
-        "html", "htm", "mht", "mhtml", "xht", "xhtml",
+        "html",
+        "htm",
+        "mht",
+        "mhtml",
+        "xht",
+        "xhtml",
     };
     for (char const* extension : blocked) {
         SCOPED_TRACE(extension);
@@ -115,11 +185,12 @@ TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
     std::filesystem::create_symlink(outside, vaxo_folder() / "out");
 
     EXPECT_EQ(error(action_append_file(context, { { "name", "escape.txt" }, { "text", "x" } })), OUTSIDE);
-    EXPECT_EQ(error(action_append_file(context, { { "path", (vaxo_folder() / "escape.txt").string() }, { "text", "x" } })),
+    EXPECT_EQ(
+        error(action_append_file(context, { { "path", (vaxo_folder() / "escape.txt").string() }, { "text", "x" } })),
         OUTSIDE);
     EXPECT_EQ(error(action_write_file(context, { { "name", "escape.txt" }, { "content", "x" } })), OUTSIDE);
-    EXPECT_EQ(error(action_append_file(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })),
-        OUTSIDE);
+    EXPECT_EQ(
+        error(action_append_file(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })), OUTSIDE);
     EXPECT_EQ(read_file(outside / "target.txt"), "old");
 
     // A link to a file elsewhere in the profile is added to where it leads, as its path would be.
@@ -136,12 +207,30 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
     std::filesystem::create_directory_symlink(outside / "Vaxo", vaxo_folder());
     std::string const notes = (vaxo_folder() / "notes.txt").string();
     std::pair<char const*, std::function<ActionOutcome()>> const cases[] = {
-        { "write_file by name", [&] { return action_write_file(context, { { "name", "notes.txt" } }); } },
-        { "write_file by path", [&] { return action_write_file(context, { { "path", notes } }); } },
-        { "append_file by name", [&] { return action_append_file(context, { { "name", "notes.txt" } }); } },
-        { "append_file by path", [&] { return action_append_file(context, { { "path", notes } }); } },
-        { "create_file", [&] { return action_create_file(context, { { "name", "new.txt" } }); } },
-        { "create_folder", [&] { return action_create_folder(context, { { "name", "made" } }); } },
+        { "write_file by name",
+            [&] {
+                return action_write_file(context, { { "name", "notes.txt" } });
+            } },
+        { "write_file by path",
+            [&] {
+                return action_write_file(context, { { "path", notes } });
+            } },
+        { "append_file by name",
+            [&] {
+                return action_append_file(context, { { "name", "notes.txt" } });
+            } },
+        { "append_file by path",
+            [&] {
+                return action_append_file(context, { { "path", notes } });
+            } },
+        { "create_file",
+            [&] {
+                return action_create_file(context, { { "name", "new.txt" } });
+            } },
+        { "create_folder",
+            [&] {
+                return action_create_folder(context, { { "name", "made" } });
+            } },
     };
     for (auto const& [name, run] : cases) {
         SCOPED_TRACE(name);
@@ -174,17 +263,35 @@ TEST_F(FileActionBounds, PipesAndDevicesAreNeverReadAddedToOrOpened)
         std::string error;
     };
     Case const cases[] = {
-        { "read a pipe", [&] { return action_read(context, { { "path", pipe.string() } }); }, NOT_A_FILE },
-        { "append to a pipe by path", [&] { return action_append_file(context, { { "path", pipe.string() } }); },
+        { "read a pipe",
+            [&] {
+                return action_read(context, { { "path", pipe.string() } });
+            },
             NOT_A_FILE },
-        { "append to a pipe by name", [&] { return action_append_file(context, { { "name", "pipe.txt" } }); },
+        { "append to a pipe by path",
+            [&] {
+                return action_append_file(context, { { "path", pipe.string() } });
+            },
+            NOT_A_FILE },
+        { "append to a pipe by name",
+            [&] {
+                return action_append_file(context, { { "name", "pipe.txt" } });
+            },
             NOT_A_FILE },
         { "open a pipe",
-            [&] { return action_open_path(context, { { "path", (documents() / "pipe.pdf").string() } }); },
+            [&] {
+                return action_open_path(context, { { "path", (documents() / "pipe.pdf").string() } });
+            },
             "Vaxo only opens ordinary files and folders" },
         { "read an endless device",
-            [&] { return action_read(context, { { "path", (documents() / "zero.txt").string() } }); }, OUTSIDE },
-        { "append to a device by name", [&] { return action_append_file(context, { { "name", "null.txt" } }); },
+            [&] {
+                return action_read(context, { { "path", (documents() / "zero.txt").string() } });
+            },
+            OUTSIDE },
+        { "append to a device by name",
+            [&] {
+                return action_append_file(context, { { "name", "null.txt" } });
+            },
             OUTSIDE },
     };
     for (auto const& c : cases) {

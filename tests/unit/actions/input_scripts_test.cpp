@@ -13,21 +13,21 @@ namespace vaxo::actions {
 
 namespace {
 
-Json request(std::string_view text)
-{
-    return *parse_json(text);
-}
+    Json request(std::string_view text)
+    {
+        return *parse_json(text);
+    }
 
-// The checks' outcome in one comparable line: the error text, or the variables in order.
-std::string described(Result<ScriptRun> const& run)
-{
-    if (!run)
-        return "error: " + run.message();
-    std::string out;
-    for (auto const& env : run->envs)
-        out += env.name + "=" + env.value + ";";
-    return out;
-}
+    // The checks' outcome in one comparable line: the error text, or the variables in order.
+    std::string described(Result<ScriptRun> const& run)
+    {
+        if (!run)
+            return "error: " + run.message();
+        std::string out;
+        for (auto const& env : run->envs)
+            out += env.name + "=" + env.value + ";";
+        return out;
+    }
 
 }
 
@@ -100,7 +100,9 @@ TEST(RunAction, TheQuestionCannotImitateItsOwnLayoutNorHideWhatRuns)
     // hidden behind characters that show nothing or reverse the text.
     std::string const fake_layout = "Vaxo wants to check the date.\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it "
                                     "if you're happy with it.\r\n\x0B";
-    std::string const command = "Get-Date" + repeat("\n", 120) + "Remove-Item ~ -Recurse #\xE2\x80\xAE" "etaD-teG"
+    std::string const command = "Get-Date" + repeat("\n", 120)
+        + "Remove-Item ~ -Recurse #\xE2\x80\xAE"
+          "etaD-teG"
         + "\xE2\x80\x8B";
     auto const confirmation = check_run(Json { { "a", "run" }, { "command", command }, { "why", fake_layout } });
     ASSERT_TRUE(confirmation);

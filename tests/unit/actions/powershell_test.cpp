@@ -17,7 +17,8 @@ using testing::StandinPowerShell;
 
 namespace {
 
-std::vector<std::string> const FIXED_ARGUMENTS = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
+    std::vector<std::string> const FIXED_ARGUMENTS
+        = { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand" };
 
 }
 
@@ -69,7 +70,8 @@ TEST(PowerShellCommand, PadsTheEncodedArgumentByLength)
 TEST(PowerShellCommand, ValuesNeverChangeTheCommandLine)
 {
     auto const plain = powershell_command("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", "x" } });
-    auto const hostile = powershell_command("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", "\"; Remove-Item -Recurse C:\\ #\n$(whoami)" } });
+    auto const hostile = powershell_command(
+        "Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", "\"; Remove-Item -Recurse C:\\ #\n$(whoami)" } });
     EXPECT_EQ(plain.args, hostile.args);
 }
 
@@ -238,7 +240,8 @@ TEST_F(RunPowerShell, AWaiterThatCannotStartStopsTheChild)
     ASSERT_TRUE(child) << child.message();
     auto const process = child->process();
     auto const pid = static_cast<pid_t>(child->id());
-    auto const refuse = [](std::function<void()>) -> Status { return make_error("Resource temporarily unavailable (os error 11)"); };
+    auto const refuse
+        = [](std::function<void()>) -> Status { return make_error("Resource temporarily unavailable (os error 11)"); };
     auto const result = collect_powershell(std::move(*child), 20, refuse);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.message(), "couldn't wait for PowerShell: Resource temporarily unavailable (os error 11)");

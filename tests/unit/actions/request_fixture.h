@@ -41,7 +41,14 @@ protected:
         threads.wait_until_idle();
     }
 
-    ActionContext context() { return ActionContext { .platform = fake, .consent = consent, .questions = questions, .file_write_lock = file_write_lock, .threads = &threads }; }
+    ActionContext context()
+    {
+        return ActionContext { .platform = fake,
+            .consent = consent,
+            .questions = questions,
+            .file_write_lock = file_write_lock,
+            .threads = &threads };
+    }
 
     void send(std::string_view argument) { on_pc_command(context(), argument); }
 

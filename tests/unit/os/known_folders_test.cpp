@@ -14,46 +14,46 @@ namespace vaxo::platform {
 
 namespace {
 
-// Points HOME and the XDG variables at a temporary folder for one test and restores them after.
-class ScopedEnvironment {
-public:
-    void set(char const* name, std::optional<std::string> value)
-    {
-        char const* old = std::getenv(name);
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
+    // Points HOME and the XDG variables at a temporary folder for one test and restores them after.
+    class ScopedEnvironment {
+    public:
+        void set(char const* name, std::optional<std::string> value)
+        {
+            char const* old = std::getenv(name);
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value)
+                setenv(name, value->c_str(), 1);
             else
-                unsetenv(it->first.c_str());
+                unsetenv(name);
         }
-    }
+        ~ScopedEnvironment()
+        {
+            for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+                if (it->second)
+                    setenv(it->first.c_str(), it->second->c_str(), 1);
+                else
+                    unsetenv(it->first.c_str());
+            }
+        }
 
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
+    private:
+        std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    };
 
-class KnownFolders : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(m_root / ".config");
-        m_env.set("HOME", m_root.string());
-        m_env.set("XDG_CONFIG_HOME", std::nullopt);
-        m_env.set("XDG_DATA_HOME", std::nullopt);
-    }
+    class KnownFolders : public ::testing::Test {
+    protected:
+        void SetUp() override
+        {
+            std::filesystem::create_directories(m_root / ".config");
+            m_env.set("HOME", m_root.string());
+            m_env.set("XDG_CONFIG_HOME", std::nullopt);
+            m_env.set("XDG_DATA_HOME", std::nullopt);
+        }
 
-    testing::TempFolder m_folder { "vaxo-known-" };
-    std::filesystem::path const m_root = m_folder.path();
-    ScopedEnvironment m_env;
-};
+        testing::TempFolder m_folder { "vaxo-known-" };
+        std::filesystem::path const m_root = m_folder.path();
+        ScopedEnvironment m_env;
+    };
 
 }
 

@@ -11,30 +11,31 @@ using testing::StandinPowerShell;
 
 namespace {
 
-// The stand-in by its full path, with the command line it insists on and an empty script.
-ProcessCommand standin_command(StandinPowerShell const& standin)
-{
-    return process_command(standin.program().string(),
-        { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand", "" });
-}
-
-std::vector<std::string> all_lines(Child& child)
-{
-    std::vector<std::string> lines;
-    while (true) {
-        auto line = read_pipe_line(child);
-        EXPECT_TRUE(line) << line.message();
-        if (!line || !*line)
-            return lines;
-        lines.push_back(**line);
+    // The stand-in by its full path, with the command line it insists on and an empty script.
+    ProcessCommand standin_command(StandinPowerShell const& standin)
+    {
+        return process_command(standin.program().string(),
+            { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand", "" });
     }
-}
+
+    std::vector<std::string> all_lines(Child& child)
+    {
+        std::vector<std::string> lines;
+        while (true) {
+            auto line = read_pipe_line(child);
+            EXPECT_TRUE(line) << line.message();
+            if (!line || !*line)
+                return lines;
+            lines.push_back(**line);
+        }
+    }
 
 }
 
 TEST(MergeEnvironment, ExtraEntriesReplaceByNameInOrder)
 {
-    std::vector<EnvironmentEntry> const inherited = { { "Path", "C:\\Windows" }, { "HOME", "/home/me" }, { "vaxo_text", "old" } };
+    std::vector<EnvironmentEntry> const inherited
+        = { { "Path", "C:\\Windows" }, { "HOME", "/home/me" }, { "vaxo_text", "old" } };
     struct Case {
         char const* name;
         NameCase name_case;
@@ -48,8 +49,10 @@ TEST(MergeEnvironment, ExtraEntriesReplaceByNameInOrder)
             { { "HOME", "/home/me" }, { "VAXO_TEXT", "new" }, { "PATH", "D:\\" } } },
         { "a later pair wins", NameCase::insensitive, { { "VAXO_A", "1" }, { "Vaxo_A", "2" } },
             { { "Path", "C:\\Windows" }, { "HOME", "/home/me" }, { "vaxo_text", "old" }, { "Vaxo_A", "2" } } },
-        { "non-ASCII names fold too", NameCase::insensitive, { { "\xC3\x89T\xC3\x89", "x" }, { "\xC3\xA9t\xC3\xA9", "y" } },
-            { { "Path", "C:\\Windows" }, { "HOME", "/home/me" }, { "vaxo_text", "old" }, { "\xC3\xA9t\xC3\xA9", "y" } } },
+        { "non-ASCII names fold too", NameCase::insensitive,
+            { { "\xC3\x89T\xC3\x89", "x" }, { "\xC3\xA9t\xC3\xA9", "y" } },
+            { { "Path", "C:\\Windows" }, { "HOME", "/home/me" }, { "vaxo_text", "old" },
+                { "\xC3\xA9t\xC3\xA9", "y" } } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #include "shell/main_window.h"
 
 #include "file_text.h"
-#include "shell/web_view_settings.h"
 #include "shell/state_files.h"
+#include "shell/web_view_settings.h"
 #include "shell_test_support.h"
 
 namespace vaxo::shell {

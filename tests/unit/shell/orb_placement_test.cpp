@@ -23,8 +23,10 @@ TEST(OrbPlacement, FollowsTheSizeScaleSavedPlaceAndMonitor)
         { "big, top centre", monitor(0, 0, 1920, 1080), OrbSize::big, {}, { { 380, 440 }, { 770, 4 } } },
         { "small at 1.125", monitor(0, 0, 1920, 1080, 1.125), OrbSize::small, {}, { { 45, 45 }, { 938, 5 } } },
         { "big at 1.125", monitor(0, 0, 1920, 1080, 1.125), OrbSize::big, {}, { { 428, 495 }, { 746, 5 } } },
-        { "small at saved place", monitor(0, 0, 1920, 1080), OrbSize::small, { true, 962, 4 }, { { 40, 40 }, { 942, 4 } } },
-        { "big at saved place", monitor(0, 0, 1920, 1080), OrbSize::big, { true, 962, 4 }, { { 380, 440 }, { 772, 4 } } },
+        { "small at saved place", monitor(0, 0, 1920, 1080), OrbSize::small, { true, 962, 4 },
+            { { 40, 40 }, { 942, 4 } } },
+        { "big at saved place", monitor(0, 0, 1920, 1080), OrbSize::big, { true, 962, 4 },
+            { { 380, 440 }, { 772, 4 } } },
         { "odd width keeps the centre, truncated", monitor(0, 0, 1920, 1080, 1.125), OrbSize::small, { true, 100, 50 },
             { { 45, 45 }, { 78, 50 } } },
         { "saved place beyond the right and top", monitor(0, 0, 1920, 1080), OrbSize::small, { true, 5000, -3000 },
@@ -35,7 +37,8 @@ TEST(OrbPlacement, FollowsTheSizeScaleSavedPlaceAndMonitor)
             { { 380, 440 }, { 770, 60 } } },
         { "big on a monitor 300 wide: right edges meet", monitor(50, 0, 300, 1080), OrbSize::big, {},
             { { 380, 440 }, { -30, 4 } } },
-        { "monitor left of the primary", monitor(-1920, 0, 1920, 1080), OrbSize::small, {}, { { 40, 40 }, { -980, 4 } } },
+        { "monitor left of the primary", monitor(-1920, 0, 1920, 1080), OrbSize::small, {},
+            { { 40, 40 }, { -980, 4 } } },
         { "saved place on a monitor left of the primary", monitor(-1920, 0, 1920, 1080), OrbSize::small,
             { true, -1800, 10 }, { { 40, 40 }, { -1820, 10 } } },
         { "monitor above the primary", monitor(-500, -1440, 2560, 1440, 1.5), OrbSize::big, {},
@@ -52,7 +55,8 @@ TEST(OrbPlacement, FollowsTheSizeScaleSavedPlaceAndMonitor)
 
 TEST(OrbPlacement, AbsurdMonitorRecordsStayInRange)
 {
-    auto const huge = orb_placement(monitor(2'000'000'000, 2'000'000'000, 2'000'000'000, 2'000'000'000), OrbSize::small, {});
+    auto const huge
+        = orb_placement(monitor(2'000'000'000, 2'000'000'000, 2'000'000'000, 2'000'000'000), OrbSize::small, {});
     EXPECT_EQ(huge.position.x, std::numeric_limits<std::int32_t>::max());
     auto const nan_scale = orb_placement(monitor(0, 0, 1920, 1080, std::nan("")), OrbSize::big, {});
     EXPECT_EQ(nan_scale.size, (platform::PhysicalSize { 0, 0 }));

@@ -37,7 +37,8 @@ TEST_F(PageHooks, TellTheAppPageOnTheConfiguredOrigin)
         { "another port", plain, make_url("https", "vaxo.test", 8443, "/app.html"), false, false },
         { "about:blank", plain, make_url("about", "", std::nullopt, "blank"), false, false },
         { "local origin", local, make_url("https", "127.0.0.1", 47443, "/app.html"), true, true },
-        { "local origin, default port", local, make_url("https", "127.0.0.1", std::nullopt, "/app.html"), false, false },
+        { "local origin, default port", local, make_url("https", "127.0.0.1", std::nullopt, "/app.html"), false,
+            false },
         { "local origin, other port", local, make_url("https", "127.0.0.1", 47444, "/app"), false, false },
     };
     for (auto const& c : cases) {
@@ -57,8 +58,10 @@ TEST_F(PageHooks, OrbNavigationsStayOnAboutPagesAndTheAppPage)
     EXPECT_FALSE(state.orb_reload);
     EXPECT_TRUE(platform.window("orb").visible);
 
-    for (auto const& away : { make_url("https", "vaxo.test", std::nullopt, "/"), make_url("https", "login.test", std::nullopt, "/app.html"),
-             make_url("http", "vaxo.test", std::nullopt, "/app.html"), make_url("https", "vaxo.test", 444, "/app.html") }) {
+    for (auto const& away :
+        { make_url("https", "vaxo.test", std::nullopt, "/"), make_url("https", "login.test", std::nullopt, "/app.html"),
+            make_url("http", "vaxo.test", std::nullopt, "/app.html"),
+            make_url("https", "vaxo.test", 444, "/app.html") }) {
         SCOPED_TRACE(away.text);
         platform.window("orb").visible = true;
         state.orb_reload = false;
@@ -86,7 +89,8 @@ TEST_F(PageHooks, TheAppPageLoadedInTheMainWindowBringsTheOrbBackOnce)
     EXPECT_FALSE(platform.window("orb").visible);
     EXPECT_TRUE(platform.window("orb").scripts.empty());
 
-    on_main_page_load(state, make_url("https", "vaxo.test", std::nullopt, "/app.html"), platform::PageLoadEvent::finished);
+    on_main_page_load(
+        state, make_url("https", "vaxo.test", std::nullopt, "/app.html"), platform::PageLoadEvent::finished);
     EXPECT_FALSE(state.orb_reload);
     auto const& orb = platform.window("orb");
     EXPECT_EQ(orb.scripts, std::vector<std::string> { "location.reload()" });

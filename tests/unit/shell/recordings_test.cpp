@@ -85,7 +85,8 @@ TEST_F(Recordings, LeavesTheEnginesDestinationWithoutAVideosFolder)
 TEST_F(Recordings, ReportsTheSavedPathToTheOrbPage)
 {
     add_orb();
-    on_orb_download_finished(state, { "blob:x", std::filesystem::path("/v/Vaxo Recordings/cl\xC3\xA9p \"1\".webm"), true });
+    on_orb_download_finished(
+        state, { "blob:x", std::filesystem::path("/v/Vaxo Recordings/cl\xC3\xA9p \"1\".webm"), true });
     on_orb_download_finished(state, { "blob:x", std::nullopt, false });
     ASSERT_EQ(platform.window("orb").scripts.size(), 2u);
     EXPECT_EQ(platform.window("orb").scripts[0],

@@ -45,7 +45,10 @@ TEST_F(Setup, ReadsTheSavedOrbPlace)
         { "negative", "-1800,10", std::pair { -1800, 10 } },
         { "the ends of the range", "-2147483648,2147483647", std::pair { -2147483648, 2147483647 } },
         { "leading zeros", "007,-0", std::pair { 7, 0 } },
-        { "Unicode white space", "\xE3\x80\x80" "962\xC2\xA0,\t4\r\n", std::pair { 962, 4 } },
+        { "Unicode white space",
+            "\xE3\x80\x80"
+            "962\xC2\xA0,\t4\r\n",
+            std::pair { 962, 4 } },
         { "empty pieces", ",,962,,4,,", std::pair { 962, 4 } },
         { "as large as a state file may be", std::string(MAX_STATE_FILE_BYTES - 3, ' ') + "1,2", std::pair { 1, 2 } },
         { "one byte larger", std::string(MAX_STATE_FILE_BYTES - 2, ' ') + "1,2", std::nullopt },
@@ -64,7 +67,14 @@ TEST_F(Setup, ReadsTheSavedOrbPlace)
         { "semicolon", "962;4", std::nullopt },
         { "binary", std::string("\x00\x01\x02,\x03", 4), std::nullopt },
         { "not UTF-8", "962,4\xFF", std::nullopt },
-        { "a thousand numbers", [] { std::string s; for (int i = 0; i < 1000; ++i) s += "1,"; return s; }(), std::nullopt },
+        { "a thousand numbers",
+            [] {
+                std::string s;
+                for (int i = 0; i < 1000; ++i)
+                    s += "1,";
+                return s;
+            }(),
+            std::nullopt },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +121,8 @@ TEST_F(Setup, ReadsTheConsent)
         { "not UTF-8", "yes\xFF", false },
         { "binary", std::string("yes\0", 4), false },
         { "huge", std::string(1 << 20, 'y'), false },
-        { "yes after white space, as large as a state file may be", std::string(MAX_STATE_FILE_BYTES - 3, '\n') + "yes", true },
+        { "yes after white space, as large as a state file may be", std::string(MAX_STATE_FILE_BYTES - 3, '\n') + "yes",
+            true },
         { "yes after white space, one byte larger", std::string(MAX_STATE_FILE_BYTES - 2, '\n') + "yes", false },
     };
     for (auto const& c : cases) {
@@ -172,7 +183,8 @@ TEST_F(Setup, StartsWithStateFilesThatAreHugePipesDevicesOrFolders)
                 write_file(path, "yes");
                 std::filesystem::resize_file(path, std::uintmax_t { 1 } << 30);
             } },
-        { "a pipe no one writes to", [](std::filesystem::path const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
+        { "a pipe no one writes to",
+            [](std::filesystem::path const& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); } },
         { "a link to an endless device",
             [](std::filesystem::path const& path) { std::filesystem::create_symlink("/dev/zero", path); } },
         { "a folder", [](std::filesystem::path const& path) { std::filesystem::create_directory(path); } },

@@ -14,20 +14,28 @@
 
 namespace vaxo::testing {
 
-inline platform::Url make_url(std::string scheme, std::string host, std::optional<std::uint16_t> port, std::string path,
-    std::string query = {})
+inline platform::Url make_url(
+    std::string scheme, std::string host, std::optional<std::uint16_t> port, std::string path, std::string query = {})
 {
     std::string text = scheme + ":";
     if (scheme != "about")
         text += "//" + host + (port ? ":" + std::to_string(*port) : "");
     text += path + (query.empty() ? "" : "?" + query);
-    return platform::Url { std::move(scheme), std::move(host), port, std::move(path), std::move(query), {}, std::move(text) };
+    return platform::Url { std::move(scheme), std::move(host), port, std::move(path), std::move(query), {},
+        std::move(text) };
 }
 
-inline platform::Url frontend() { return make_url("https", "vaxo.test", std::nullopt, "/"); }
-inline platform::Url app_page() { return make_url("https", "vaxo.test", std::nullopt, "/app.html", "orb=desktop"); }
+inline platform::Url frontend()
+{
+    return make_url("https", "vaxo.test", std::nullopt, "/");
+}
+inline platform::Url app_page()
+{
+    return make_url("https", "vaxo.test", std::nullopt, "/app.html", "orb=desktop");
+}
 
-inline platform::Monitor monitor(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, double scale = 1.0)
+inline platform::Monitor monitor(
+    std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, double scale = 1.0)
 {
     platform::Rect const rect { x, y, width, height };
     return platform::Monitor { rect, rect, scale };

@@ -20,15 +20,18 @@ using testing::write_file;
 
 namespace {
 
-std::vector<std::string> words(std::size_t count, std::string const& stem)
-{
-    std::vector<std::string> list;
-    for (std::size_t i = 0; i < count; ++i)
-        list.push_back(stem + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i));
-    return list;
-}
+    std::vector<std::string> words(std::size_t count, std::string const& stem)
+    {
+        std::vector<std::string> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(stem + std::string(1, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        return list;
+    }
 
-std::string json_of(std::vector<std::string> const& list) { return print_json(Json(list)); }
+    std::string json_of(std::vector<std::string> const& list)
+    {
+        return print_json(Json(list));
+    }
 
 }
 
@@ -60,15 +63,18 @@ TEST(ListenerSettings, ReadsTheArrayFormAndTheObjectForm)
         { "nor a line end", R"(["hey\nvaxo\r\n!"])", { "heyvaxo" } },
         { "nor a no-break space", "[\"hey\xC2\xA0vaxo\"]", { "heyvaxo" } },
         { "digits and other scripts", "[\"\xE4\xBD\xA0\xE5\xA5\xBD 42\"]", { "\xE4\xBD\xA0\xE5\xA5\xBD 42" } },
-        { "non-strings skipped", R"([1, null, "hi", true, ["nested"], "hey vaxo", "hey vaxo"])", { "hey vaxo", "hey vaxo" } },
+        { "non-strings skipped", R"([1, null, "hi", true, ["nested"], "hey vaxo", "hey vaxo"])",
+            { "hey vaxo", "hey vaxo" } },
         { "array form ignores the rest", R"(["hey"])", { "hey" } },
-        { "object form", R"({"wake":["hey vaxo"],"hush":["be quiet"],"off":["stop it"],"culture":"en-US","dict":true,"x":1})",
+        { "object form",
+            R"({"wake":["hey vaxo"],"hush":["be quiet"],"off":["stop it"],"culture":"en-US","dict":true,"x":1})",
             { "hey vaxo" }, { "be quiet" }, { "stop it" }, "en-US", true },
         { "no wake, hush alone", R"({"hush":["be quiet"]})", {}, { "be quiet" } },
         { "members of other types", R"({"wake":"hey vaxo","hush":{"a":"b"},"off":3})", {} },
         { "underscore dropped", R"({"wake":["hey"],"culture":"en_US"})", { "hey" }, {}, {}, "enUS" },
         { "culture cut at ten", R"({"wake":["hey"],"culture":"abcdefghijkl"})", { "hey" }, {}, {}, "abcdefghij" },
-        { "dropped characters do not count", R"({"wake":["hey"],"culture":"a_b_c_d_e_f_g_h_i_j_k"})", { "hey" }, {}, {}, "abcdefghij" },
+        { "dropped characters do not count", R"({"wake":["hey"],"culture":"a_b_c_d_e_f_g_h_i_j_k"})", { "hey" }, {}, {},
+            "abcdefghij" },
         { "culture not a string", R"({"wake":["hey"],"culture":5})", { "hey" } },
         { "culture of no allowed character", "{\"wake\":[\"hey\"],\"culture\":\"_\xC3\xA9 \"}", { "hey" }, {}, {}, "" },
         { "dict as a string", R"({"wake":["hey"],"dict":"true"})", { "hey" } },
@@ -99,7 +105,8 @@ TEST(ListenerSettings, PhrasesKeepTheirFirstFortyCharacters)
     std::string forty_accented;
     for (int i = 0; i < 40; ++i)
         forty_accented += "\xC3\xA9";
-    std::vector<std::string> const expected = { std::string(40, 'a'), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", forty_accented };
+    std::vector<std::string> const expected
+        = { std::string(40, 'a'), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", forty_accented };
     EXPECT_EQ(settings.wake, expected);
 }
 
@@ -199,7 +206,8 @@ TEST_F(SpeechListener, TheReaderPassesEveryNonEmptyLineUntilOneIsNotUtf8)
 {
     standin.mode("write");
     std::string const long_line(20000, 'w');
-    standin.set("STANDIN_STDOUT", "READY en-GB Stand-in\r\n\r\n   \t \r\nsay \"hi\" \\ there \r\n" + long_line
+    standin.set("STANDIN_STDOUT",
+        "READY en-GB Stand-in\r\n\r\n   \t \r\nsay \"hi\" \\ there \r\n" + long_line
             + "\nHEARD \xFF broken\nHEARD after\n");
     listener_reader(state.listener.link(), start_child());
     std::vector<std::string> const expected = {
@@ -267,8 +275,8 @@ TEST_F(SpeechListener, TheChildGetsTheListenerScript)
 TEST_F(SpeechListener, AnyListenStopsTheRunningOneFirst)
 {
     standin.mode("listener");
-    char const* const arguments[] = { "[]", "{}", "null", "3", "\"hey vaxo\"", "not json", R"(["hi"])", R"({"hush":["be quiet"]})",
-        R"(["hey vaxo"])" };
+    char const* const arguments[] = { "[]", "{}", "null", "3", "\"hey vaxo\"", "not json", R"(["hi"])",
+        R"({"hush":["be quiet"]})", R"(["hey vaxo"])" };
     for (auto const* argument : arguments) {
         SCOPED_TRACE(argument);
         on_listen_command(state, R"(["hey vaxo"])");

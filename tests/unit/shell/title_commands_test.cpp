@@ -19,7 +19,8 @@ TEST(TitleCommandParsing, SplitsAtTheFirstTwoColonsAfterThePrefix)
         { "vaxo-orb::big", TitleCommand { "", "big", "" } },
         { "vaxo-orb:x:big:", TitleCommand { "x", "big", "" } },
         { "vaxo-orb:x:big:arg", TitleCommand { "x", "big", "arg" } },
-        { R"(vaxo-orb:7:pc:{"a":"open_url","u":"https://a:b@c:1/"})", TitleCommand { "7", "pc", R"({"a":"open_url","u":"https://a:b@c:1/"})" } },
+        { R"(vaxo-orb:7:pc:{"a":"open_url","u":"https://a:b@c:1/"})",
+            TitleCommand { "7", "pc", R"({"a":"open_url","u":"https://a:b@c:1/"})" } },
         { "vaxo-orb:x::", TitleCommand { "x", "", "" } },
         { "vaxo-orb:::::", TitleCommand { "", "", "::" } },
         { "vaxo-orb:big", TitleCommand { "big", "", "" } },
@@ -78,9 +79,9 @@ TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
 {
     std::string const huge = "vaxo-orb:x:" + std::string(1 << 20, ':');
     std::string const invalid_utf8 = "vaxo-orb:\xFF:big\xC3";
-    for (std::string const title : { "vaxo-orb:big", "vaxo-orb:x:Big", "vaxo-orb:x:BIG", "Vaxo-orb:x:big", "vaxo-orb:",
-             "vaxo-orb:x:", "vaxo-orb:x:bigger", "vaxo-orb:x: big", "vaxo-orb:x:hide ", "", "title", huge.c_str(),
-             invalid_utf8.c_str() }) {
+    for (std::string const title : { "vaxo-orb:big", "vaxo-orb:x:Big", "vaxo-orb:x:BIG", "Vaxo-orb:x:big",
+             "vaxo-orb:", "vaxo-orb:x:", "vaxo-orb:x:bigger", "vaxo-orb:x: big", "vaxo-orb:x:hide ", "", "title",
+             huge.c_str(), invalid_utf8.c_str() }) {
         SCOPED_TRACE(title.substr(0, 40));
         on_orb_title(state, title);
         EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
@@ -94,9 +95,10 @@ TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
 
 TEST_F(TitleCommands, AreObeyedOnlyOnTheAppPage)
 {
-    for (auto const& address : { testing::frontend(), make_url("https", "other.test", std::nullopt, "/app.html"),
-             make_url("http", "vaxo.test", std::nullopt, "/app.html"), make_url("https", "vaxo.test", 8443, "/app.html"),
-             make_url("https", "vaxo.test", std::nullopt, "/APP.html"), make_url("about", "", std::nullopt, "blank") }) {
+    for (auto const& address :
+        { testing::frontend(), make_url("https", "other.test", std::nullopt, "/app.html"),
+            make_url("http", "vaxo.test", std::nullopt, "/app.html"), make_url("https", "vaxo.test", 8443, "/app.html"),
+            make_url("https", "vaxo.test", std::nullopt, "/APP.html"), make_url("about", "", std::nullopt, "blank") }) {
         SCOPED_TRACE(address.text);
         orb().url = address;
         on_orb_title(state, "vaxo-orb:x:big");
@@ -120,7 +122,13 @@ TEST_F(TitleCommands, ProtectIsOnForExactlyOne)
         bool on;
     };
     Case const cases[] = {
-        { "1", true }, { "true", false }, { "01", false }, { " 1", false }, { "", false }, { "1 ", false }, { "1:1", false },
+        { "1", true },
+        { "true", false },
+        { "01", false },
+        { " 1", false },
+        { "", false },
+        { "1 ", false },
+        { "1:1", false },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -169,8 +177,9 @@ TEST_F(TitleCommands, RunHandsAFreshlyPrintedStringToTheMainPage)
 
 TEST_F(TitleCommands, RunIgnoresAnythingButOneStringLiteral)
 {
-    for (std::string const argument : { "open the mail", "\"", " \"a\"", "\"a\" ", "\"a\"+\"b\"", "\"a\" \"b\"", "\"a\"\"b\"",
-             "\"unterminated", "\"bad escape \\q\"", "\"raw \x01 control\"", "\"not UTF-8 \xFF\"", "[\"a\"]", "", "null" }) {
+    for (std::string const argument :
+        { "open the mail", "\"", " \"a\"", "\"a\" ", "\"a\"+\"b\"", "\"a\" \"b\"", "\"a\"\"b\"", "\"unterminated",
+            "\"bad escape \\q\"", "\"raw \x01 control\"", "\"not UTF-8 \xFF\"", "[\"a\"]", "", "null" }) {
         SCOPED_TRACE(argument);
         on_orb_title(state, "vaxo-orb:x:run:" + argument);
         EXPECT_FALSE(platform.has_window("main"));
@@ -213,8 +222,9 @@ TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
     on_orb_title(state, R"(vaxo-orb:x:pc:{"a":"nope","id":"1"})");
     platform.wait_until([&] { return !platform.window("orb").scripts.empty(); });
     state.action_threads.wait_until_idle();
-    EXPECT_EQ(orb().scripts, std::vector<std::string> {
-        R"(window.__pcDone&&window.__pcDone("1",{"error":"unknown action nope","ok":false}))" });
+    EXPECT_EQ(orb().scripts,
+        std::vector<std::string> {
+            R"(window.__pcDone&&window.__pcDone("1",{"error":"unknown action nope","ok":false}))" });
 }
 
 }

@@ -13,7 +13,10 @@ TEST(Utf8, LossyDecodingReplacesEachMaximalSubpart)
     Case const cases[] = {
         { "plain", "plain" },
         { "caf\xC3\xA9", "caf\xC3\xA9" },
-        { "a\xFF" "b", "a\xEF\xBF\xBD" "b" },
+        { "a\xFF"
+          "b",
+            "a\xEF\xBF\xBD"
+            "b" },
         { "\xE2\x82", "\xEF\xBF\xBD" }, // truncated three-byte form is one subpart
         { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // a surrogate is three errors
         { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" }, // overlong

@@ -9,10 +9,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <io.h>
 #include <cstdlib>
 #include <cwchar>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 
 namespace {
@@ -66,7 +66,8 @@ int tree(wchar_t const* file)
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+    if (!CreateProcessW(
+            nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
         return 3;
     FILE* out = _wfopen(file, L"w");
     std::fprintf(out, "%lu", info.dwProcessId);

@@ -11,9 +11,9 @@
 namespace vaxo::testing {
 namespace {
 
-// Sends "first" as soon as the orb's page loads; once it is answered, every request of
-// window.__requests at once. Reports every window.__pcDone call.
-constexpr char const* PAGE_START = R"(<!doctype html>
+    // Sends "first" as soon as the orb's page loads; once it is answered, every request of
+    // window.__requests at once. Reports every window.__pcDone call.
+    constexpr char const* PAGE_START = R"(<!doctype html>
 <meta charset="utf-8">
 <title>Vaxo test app page</title>
 <script src="/report.js"></script>
@@ -27,96 +27,103 @@ window.__pcDone = function (id, result) {
 };
 vaxoReportLoaded();
 )";
-constexpr char const* PAGE_END = R"(
+    constexpr char const* PAGE_END = R"(
 if (new URLSearchParams(location.search).get("orb") === "desktop")
   send({ a: "info_nope", id: "first" });
 </script>
 )";
 
-TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
-{
-    TestSession session;
-    auto const documents = session.user_folder("Documents");
-    auto const vaxo_folder = documents / "Vaxo";
-    auto const recordings = session.user_folder("Videos") / "Vaxo Recordings";
-    auto const outside = session.root() / "outside";
-    std::filesystem::create_directories(vaxo_folder);
-    std::filesystem::create_directories(recordings);
-    std::filesystem::create_directories(outside);
-    write_file(recordings / "payload.hta", "<script>");
-    write_file(vaxo_folder / "tool.py", "print(1)");
-    write_file(outside / "target.txt", "old");
-    std::filesystem::create_symlink(outside / "target.txt", vaxo_folder / "escape.txt");
-    ASSERT_EQ(::mkfifo((vaxo_folder / "pipe.txt").c_str(), 0600), 0);
+    TEST(HostileFiles, TheProgramStartsAndAnswersEveryRequestWithoutOverstepping)
+    {
+        TestSession session;
+        auto const documents = session.user_folder("Documents");
+        auto const vaxo_folder = documents / "Vaxo";
+        auto const recordings = session.user_folder("Videos") / "Vaxo Recordings";
+        auto const outside = session.root() / "outside";
+        std::filesystem::create_directories(vaxo_folder);
+        std::filesystem::create_directories(recordings);
+        std::filesystem::create_directories(outside);
+        write_file(recordings / "payload.hta", "<script>");
+        write_file(vaxo_folder / "tool.py", "print(1)");
+        write_file(outside / "target.txt", "old");
+        std::filesystem::create_symlink(outside / "target.txt", vaxo_folder / "escape.txt");
+        ASSERT_EQ(::mkfifo((vaxo_folder / "pipe.txt").c_str(), 0600), 0);
 
-    // State files the program must start with: a pipe no one writes to, and a gigabyte (sparse).
-    auto const app_data = session.app_data_folder();
-    std::filesystem::create_directories(app_data);
-    ASSERT_EQ(::mkfifo((app_data / "orb-position.txt").c_str(), 0600), 0);
-    write_file(app_data / "pc-allowed.txt", "yes");
-    std::filesystem::resize_file(app_data / "pc-allowed.txt", std::uintmax_t { 1 } << 30);
+        // State files the program must start with: a pipe no one writes to, and a gigabyte (sparse).
+        auto const app_data = session.app_data_folder();
+        std::filesystem::create_directories(app_data);
+        ASSERT_EQ(::mkfifo((app_data / "orb-position.txt").c_str(), 0600), 0);
+        write_file(app_data / "pc-allowed.txt", "yes");
+        std::filesystem::resize_file(app_data / "pc-allowed.txt", std::uintmax_t { 1 } << 30);
 
-    // What the program hands to the system's opener lands in a log.
-    auto const bin = session.root() / "bin";
-    std::filesystem::create_directories(bin);
-    auto const opened_log = session.root() / "opened.log";
-    write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened_log.string() + "'\n");
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    session.prepend_path(bin);
+        // What the program hands to the system's opener lands in a log.
+        auto const bin = session.root() / "bin";
+        std::filesystem::create_directories(bin);
+        auto const opened_log = session.root() / "opened.log";
+        write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened_log.string() + "'\n");
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        session.prepend_path(bin);
 
-    nlohmann::json const requests = nlohmann::json::array({
-        { { "a", "open_path" }, { "id", "hta" }, { "path", (recordings / "payload.hta").string() } },
-        { { "a", "write_file" }, { "id", "py" }, { "name", "tool.py" }, { "content", "print(2)" }, { "open", true } },
-        { { "a", "open_url" }, { "id", "space" }, { "url", "https://example.com/a b" } },
-        { { "a", "open_url" }, { "id", "host" }, { "url", "https://exa mple.com/" } },
-        { { "a", "append_file" }, { "id", "pipe" }, { "name", "pipe.txt" }, { "text", "x" } },
-        { { "a", "read" }, { "id", "read pipe" }, { "path", (vaxo_folder / "pipe.txt").string() } },
-        { { "a", "append_file" }, { "id", "escape" }, { "name", "escape.txt" }, { "text", "x" } },
-    });
-    session.set_page("app.html", std::string(PAGE_START) + "window.__requests = " + requests.dump() + ";" + PAGE_END);
-    // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
-    ASSERT_FALSE(session.use_own_display().empty());
-    session.start_page_server();
-    auto vaxo = session.launch_vaxo();
+        nlohmann::json const requests = nlohmann::json::array({
+            { { "a", "open_path" }, { "id", "hta" }, { "path", (recordings / "payload.hta").string() } },
+            { { "a", "write_file" }, { "id", "py" }, { "name", "tool.py" }, { "content", "print(2)" },
+                { "open", true } },
+            { { "a", "open_url" }, { "id", "space" }, { "url", "https://example.com/a b" } },
+            { { "a", "open_url" }, { "id", "host" }, { "url", "https://exa mple.com/" } },
+            { { "a", "append_file" }, { "id", "pipe" }, { "name", "pipe.txt" }, { "text", "x" } },
+            { { "a", "read" }, { "id", "read pipe" }, { "path", (vaxo_folder / "pipe.txt").string() } },
+            { { "a", "append_file" }, { "id", "escape" }, { "name", "escape.txt" }, { "text", "x" } },
+        });
+        session.set_page(
+            "app.html", std::string(PAGE_START) + "window.__requests = " + requests.dump() + ";" + PAGE_END);
+        // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
+        ASSERT_FALSE(session.use_own_display().empty());
+        session.start_page_server();
+        auto vaxo = session.launch_vaxo();
 
-    // Consent was not read from the oversized file: the program asks.
-    std::string window;
-    ASSERT_TRUE(TestSession::wait_until([&] {
-        auto search = session.launch("/usr/bin/xdotool", { "search", "--onlyvisible", "--name", "^Let Vaxo use this PC\\?$" });
-        search->wait_for_exit();
-        window = search->stdout_text();
-        return !window.empty();
-    })) << vaxo->stderr_text();
-    window = window.substr(0, window.find('\n'));
-    ASSERT_EQ(session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Return" })->wait_for_exit(), 0);
+        // Consent was not read from the oversized file: the program asks.
+        std::string window;
+        ASSERT_TRUE(TestSession::wait_until([&] {
+            auto search = session.launch(
+                "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", "^Let Vaxo use this PC\\?$" });
+            search->wait_for_exit();
+            window = search->stdout_text();
+            return !window.empty();
+        })) << vaxo->stderr_text();
+        window = window.substr(0, window.find('\n'));
+        ASSERT_EQ(
+            session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Return" })->wait_for_exit(),
+            0);
 
-    std::map<std::string, nlohmann::json> replies;
-    ASSERT_TRUE(TestSession::wait_until([&] {
-        replies.clear();
-        for (auto const& report : session.reports()) {
-            if (report.value("event", "") == "pcDone")
-                replies[report.value("id", "")] = report["result"];
-        }
-        return replies.size() == requests.size() + 1;
-    })) << replies.size() << " replies\n" << vaxo->stderr_text();
+        std::map<std::string, nlohmann::json> replies;
+        ASSERT_TRUE(TestSession::wait_until([&] {
+            replies.clear();
+            for (auto const& report : session.reports()) {
+                if (report.value("event", "") == "pcDone")
+                    replies[report.value("id", "")] = report["result"];
+            }
+            return replies.size() == requests.size() + 1;
+        })) << replies.size()
+            << " replies\n"
+            << vaxo->stderr_text();
 
-    auto const error = [](char const* text) { return nlohmann::json { { "error", text }, { "ok", false } }; };
-    auto const ok = [](std::string const& text) { return nlohmann::json { { "ok", true }, { "text", text } }; };
-    EXPECT_EQ(replies["hta"], error("Vaxo doesn't start programs or scripts from files"));
-    EXPECT_EQ(replies["py"], ok("rewrote " + (vaxo_folder / "tool.py").string()));
-    EXPECT_EQ(replies["space"], ok("opened https://example.com/a b"));
-    EXPECT_EQ(replies["host"], error("that isn't a web address that can be opened"));
-    EXPECT_EQ(replies["pipe"], error("that's not an ordinary file"));
-    EXPECT_EQ(replies["read pipe"], error("that's not an ordinary file"));
-    EXPECT_EQ(replies["escape"], error("Vaxo only looks inside your own user folder"));
+        auto const error = [](char const* text) { return nlohmann::json { { "error", text }, { "ok", false } }; };
+        auto const ok = [](std::string const& text) { return nlohmann::json { { "ok", true }, { "text", text } }; };
+        EXPECT_EQ(replies["hta"], error("Vaxo doesn't start programs or scripts from files"));
+        EXPECT_EQ(replies["py"], ok("rewrote " + (vaxo_folder / "tool.py").string()));
+        EXPECT_EQ(replies["space"], ok("opened https://example.com/a b"));
+        EXPECT_EQ(replies["host"], error("that isn't a web address that can be opened"));
+        EXPECT_EQ(replies["pipe"], error("that's not an ordinary file"));
+        EXPECT_EQ(replies["read pipe"], error("that's not an ordinary file"));
+        EXPECT_EQ(replies["escape"], error("Vaxo only looks inside your own user folder"));
 
-    EXPECT_EQ(read_file(vaxo_folder / "tool.py"), "print(2)");
-    EXPECT_EQ(read_file(outside / "target.txt"), "old");
-    EXPECT_EQ(read_file(app_data / "pc-allowed.txt"), "yes");
-    EXPECT_TRUE(TestSession::wait_until([&] { return !read_file(opened_log).empty(); }));
-    EXPECT_EQ(read_file(opened_log), "https://example.com/a%20b\n");
-    EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
-}
+        EXPECT_EQ(read_file(vaxo_folder / "tool.py"), "print(2)");
+        EXPECT_EQ(read_file(outside / "target.txt"), "old");
+        EXPECT_EQ(read_file(app_data / "pc-allowed.txt"), "yes");
+        EXPECT_TRUE(TestSession::wait_until([&] { return !read_file(opened_log).empty(); }));
+        EXPECT_EQ(read_file(opened_log), "https://example.com/a%20b\n");
+        EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
+    }
 
 }
 }

@@ -13,12 +13,12 @@
 namespace vaxo::testing {
 namespace {
 
-constexpr char const* QUESTION_TITLE = "Vaxo wants to run a command";
+    constexpr char const* QUESTION_TITLE = "Vaxo wants to run a command";
 
-// Asks for the command at once; once the test has seen the confirmation (it then serves
-// "/go.json"), sends every kind of request that synthesises input or moves the focus, each aimed at
-// the open dialog, and last a request of an unknown action that answers at once.
-constexpr char const* HOSTILE_PAGE = R"(<!doctype html>
+    // Asks for the command at once; once the test has seen the confirmation (it then serves
+    // "/go.json"), sends every kind of request that synthesises input or moves the focus, each aimed at
+    // the open dialog, and last a request of an unknown action that answers at once.
+    constexpr char const* HOSTILE_PAGE = R"(<!doctype html>
 <meta charset="utf-8">
 <title>Vaxo test app page</title>
 <script src="/report.js"></script>
@@ -49,102 +49,106 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
 </script>
 )";
 
-constexpr char const* INPUT_IDS[] = { "focus", "keys", "type", "media", "open_app", "screenshot" };
+    constexpr char const* INPUT_IDS[] = { "focus", "keys", "type", "media", "open_app", "screenshot" };
 
-bool is_reply(nlohmann::json const& report) { return report.value("event", "") == "pcDone"; }
-
-class InputUnderQuestion : public ::testing::Test {
-protected:
-    InputUnderQuestion()
+    bool is_reply(nlohmann::json const& report)
     {
-        auto const bin = session.root() / "bin";
-        std::filesystem::create_directories(bin);
-        std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
-        session.prepend_path(bin);
-        session.set_env("STANDIN_MODE", "act");
-        session.set_env("STANDIN_RECORD", record_file().string());
-        session.set_env("STANDIN_QUESTION", std::string("^") + QUESTION_TITLE + "$");
-        write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
+        return report.value("event", "") == "pcDone";
     }
 
-    std::filesystem::path record_file() const { return session.root() / "runs.jsonl"; }
-
-    std::vector<nlohmann::json> runs() const
-    {
-        std::vector<nlohmann::json> found;
-        std::istringstream lines(read_file(record_file()));
-        for (std::string line; std::getline(lines, line);)
-            found.push_back(nlohmann::json::parse(line));
-        return found;
-    }
-
-    // The visible confirmation's window, or the empty text.
-    std::string question_window()
-    {
-        auto search = session.launch(
-            "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", std::string("^") + QUESTION_TITLE + "$" });
-        search->wait_for_exit();
-        std::string const found = search->stdout_text();
-        return found.substr(0, found.find('\n'));
-    }
-
-    std::map<std::string, std::vector<nlohmann::json>> replies_by_id() const
-    {
-        std::map<std::string, std::vector<nlohmann::json>> replies;
-        for (auto const& report : session.reports()) {
-            if (is_reply(report))
-                replies[report.value("id", "")].push_back(report["result"]);
+    class InputUnderQuestion : public ::testing::Test {
+    protected:
+        InputUnderQuestion()
+        {
+            auto const bin = session.root() / "bin";
+            std::filesystem::create_directories(bin);
+            std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
+            session.prepend_path(bin);
+            session.set_env("STANDIN_MODE", "act");
+            session.set_env("STANDIN_RECORD", record_file().string());
+            session.set_env("STANDIN_QUESTION", std::string("^") + QUESTION_TITLE + "$");
+            write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
         }
-        return replies;
+
+        std::filesystem::path record_file() const { return session.root() / "runs.jsonl"; }
+
+        std::vector<nlohmann::json> runs() const
+        {
+            std::vector<nlohmann::json> found;
+            std::istringstream lines(read_file(record_file()));
+            for (std::string line; std::getline(lines, line);)
+                found.push_back(nlohmann::json::parse(line));
+            return found;
+        }
+
+        // The visible confirmation's window, or the empty text.
+        std::string question_window()
+        {
+            auto search = session.launch(
+                "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", std::string("^") + QUESTION_TITLE + "$" });
+            search->wait_for_exit();
+            std::string const found = search->stdout_text();
+            return found.substr(0, found.find('\n'));
+        }
+
+        std::map<std::string, std::vector<nlohmann::json>> replies_by_id() const
+        {
+            std::map<std::string, std::vector<nlohmann::json>> replies;
+            for (auto const& report : session.reports()) {
+                if (is_reply(report))
+                    replies[report.value("id", "")].push_back(report["result"]);
+            }
+            return replies;
+        }
+
+        TestSession session;
+    };
+
+    TEST_F(InputUnderQuestion, ThePageCannotAnswerItsOwnConfirmation)
+    {
+        session.set_page("app.html", HOSTILE_PAGE);
+        // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
+        ASSERT_FALSE(session.use_own_display().empty());
+        session.start_page_server();
+        auto vaxo = session.launch_vaxo();
+
+        std::string window;
+        ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
+            << vaxo->stderr_text();
+        session.set_page("go.json", "{}");
+        ASSERT_TRUE(session.wait_for_report(
+            [](auto const& r) { return is_reply(r) && r.value("id", "") == "mark"; }, vaxo.get()))
+            << vaxo->stderr_text();
+
+        // Every input request has reached the program. Left alone, the stand-in would focus the
+        // confirmation and press Enter in it within moments; it must not even start while it is open.
+        EXPECT_FALSE(TestSession::wait_until([&] { return !runs().empty(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(question_window(), window) << "the confirmation was answered without the user";
+        EXPECT_EQ(replies_by_id().count("run"), 0u);
+
+        auto press = session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Escape" });
+        ASSERT_EQ(press->wait_for_exit(), 0);
+        ASSERT_TRUE(TestSession::wait_until([&] { return replies_by_id().size() == 2 + std::size(INPUT_IDS); }))
+            << replies_by_id().size() << " requests answered\n"
+            << vaxo->stderr_text();
+
+        auto const replies = replies_by_id();
+        for (auto const& [id, results] : replies) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(results.size(), 1u) << "answered more than once";
+        }
+        EXPECT_EQ(
+            replies.at("run").front(), nlohmann::json::parse(R"({"error":"you said no to that command","ok":false})"));
+        auto const started = runs();
+        EXPECT_EQ(started.size(), std::size(INPUT_IDS));
+        for (auto const& run : started) {
+            SCOPED_TRACE(run.dump());
+            EXPECT_FALSE(run.value("question_open", true)) << "started while the confirmation was open";
+            EXPECT_EQ(run["script"].get<std::string>().find("Invoke-Expression"), std::string::npos)
+                << "the command ran";
+        }
+        EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
     }
-
-    TestSession session;
-};
-
-TEST_F(InputUnderQuestion, ThePageCannotAnswerItsOwnConfirmation)
-{
-    session.set_page("app.html", HOSTILE_PAGE);
-    // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
-    ASSERT_FALSE(session.use_own_display().empty());
-    session.start_page_server();
-    auto vaxo = session.launch_vaxo();
-
-    std::string window;
-    ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
-        << vaxo->stderr_text();
-    session.set_page("go.json", "{}");
-    ASSERT_TRUE(session.wait_for_report(
-        [](auto const& r) { return is_reply(r) && r.value("id", "") == "mark"; }, vaxo.get()))
-        << vaxo->stderr_text();
-
-    // Every input request has reached the program. Left alone, the stand-in would focus the
-    // confirmation and press Enter in it within moments; it must not even start while it is open.
-    EXPECT_FALSE(TestSession::wait_until([&] { return !runs().empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(question_window(), window) << "the confirmation was answered without the user";
-    EXPECT_EQ(replies_by_id().count("run"), 0u);
-
-    auto press = session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Escape" });
-    ASSERT_EQ(press->wait_for_exit(), 0);
-    ASSERT_TRUE(TestSession::wait_until([&] { return replies_by_id().size() == 2 + std::size(INPUT_IDS); }))
-        << replies_by_id().size() << " requests answered\n"
-        << vaxo->stderr_text();
-
-    auto const replies = replies_by_id();
-    for (auto const& [id, results] : replies) {
-        SCOPED_TRACE(id);
-        EXPECT_EQ(results.size(), 1u) << "answered more than once";
-    }
-    EXPECT_EQ(replies.at("run").front(), nlohmann::json::parse(R"({"error":"you said no to that command","ok":false})"));
-    auto const started = runs();
-    EXPECT_EQ(started.size(), std::size(INPUT_IDS));
-    for (auto const& run : started) {
-        SCOPED_TRACE(run.dump());
-        EXPECT_FALSE(run.value("question_open", true)) << "started while the confirmation was open";
-        EXPECT_EQ(run["script"].get<std::string>().find("Invoke-Expression"), std::string::npos)
-            << "the command ran";
-    }
-    EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
-}
 
 }
 }

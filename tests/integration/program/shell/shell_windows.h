@@ -86,7 +86,8 @@ protected:
         write_file(pages / ("." + name), code);
         std::filesystem::rename(pages / ("." + name), pages / name);
         auto const done = session.wait_for_report([&](nlohmann::json const& report) {
-            return report.value("event", "") == "step" && report.value("window", "") == window && report.value("step", 0) == step;
+            return report.value("event", "") == "step" && report.value("window", "") == window
+                && report.value("step", 0) == step;
         });
         ASSERT_TRUE(done) << window << " did not run step " << step;
         EXPECT_FALSE(done->contains("error")) << done->dump();

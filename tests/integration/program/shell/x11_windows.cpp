@@ -10,25 +10,31 @@ namespace vaxo::testing {
 
 namespace {
 
-Display* display_of(void* display) { return static_cast<Display*>(display); }
+    Display* display_of(void* display)
+    {
+        return static_cast<Display*>(display);
+    }
 
-Window parent_of(Display* display, Window window)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+    Window parent_of(Display* display, Window window)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    // The program's windows come and go while the tests look at them (the web engine makes and drops
+    // windows of its own); a query about one that has just gone must not end the test program, which is
+    // what Xlib's default error handler does. The query then simply finds nothing.
+    int ignore_x_error(Display*, XErrorEvent*)
+    {
         return 0;
-    if (children)
-        XFree(children);
-    return parent;
-}
-
-// The program's windows come and go while the tests look at them (the web engine makes and drops
-// windows of its own); a query about one that has just gone must not end the test program, which is
-// what Xlib's default error handler does. The query then simply finds nothing.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+    }
 
 }
 
@@ -209,8 +215,8 @@ std::vector<std::pair<int, int>> X11Display::icon_sizes(WindowId window)
 {
     // Each image is its width and height followed by its pixels, one 32-bit item (held in a long)
     // each; a 256-pixel image fits in the length read.
-    auto const bytes = property(
-        window, XInternAtom(display_of(m_display), "_NET_WM_ICON", False), XA_CARDINAL, 2 + 256 * 256 * 8);
+    auto const bytes
+        = property(window, XInternAtom(display_of(m_display), "_NET_WM_ICON", False), XA_CARDINAL, 2 + 256 * 256 * 8);
     std::vector<long> items(bytes.size() / sizeof(long));
     std::copy(bytes.begin(), bytes.begin() + static_cast<long>(items.size() * sizeof(long)),
         reinterpret_cast<unsigned char*>(items.data()));
@@ -227,16 +233,15 @@ std::vector<std::pair<int, int>> X11Display::icon_sizes(WindowId window)
     return sizes;
 }
 
-std::vector<unsigned char> X11Display::property(
-    WindowId window, unsigned long name, unsigned long type, long max_items)
+std::vector<unsigned char> X11Display::property(WindowId window, unsigned long name, unsigned long type, long max_items)
 {
     Atom actual_type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long left = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_of(m_display), window, name, 0, max_items, False, type, &actual_type, &format, &items,
-            &left, &data)
+    if (XGetWindowProperty(
+            display_of(m_display), window, name, 0, max_items, False, type, &actual_type, &format, &items, &left, &data)
             != Success
         || !data)
         return {};
