@@ -85,6 +85,17 @@ namespace {
         return make_error(std::string(NOT_A_FILE));
     }
 
+    // What an opened descriptor is; refused unless it is an ordinary file, since a pipe or a device
+    // could hold a read or a write for ever.
+    Status stat_ordinary_file(int fd, struct stat& info)
+    {
+        if (::fstat(fd, &info) != 0)
+            return last_error();
+        if (!S_ISREG(info.st_mode))
+            return not_a_file();
+        return {};
+    }
+
     // A new temporary file beside the target, under a name no one else holds.
     int create_temporary(std::filesystem::path const& target, std::filesystem::path& temporary)
     {
@@ -162,10 +173,8 @@ Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size
     if (!fd.valid())
         return last_error();
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return last_error();
-    if (!S_ISREG(info.st_mode))
-        return not_a_file();
+    if (auto const ordinary = stat_ordinary_file(fd.get(), info); !ordinary)
+        return ordinary.error();
     std::string bytes;
     if (info.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
@@ -208,10 +217,8 @@ Status append_to_file(std::filesystem::path const& path, std::function<std::stri
     if (!fd.valid())
         return last_error();
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return last_error();
-    if (!S_ISREG(info.st_mode))
-        return not_a_file();
+    if (auto const ordinary = stat_ordinary_file(fd.get(), info); !ordinary)
+        return ordinary.error();
     std::optional<char> last;
     if (info.st_size > 0) {
         char byte = 0;
