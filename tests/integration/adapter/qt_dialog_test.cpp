@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -197,7 +197,11 @@ TEST(QtMessageDialog, ACommandQuestionFitsTheScreenAndShowsTheWholeCommandApart)
     auto* quote = dialog->findChild<QPlainTextEdit*>(vaxo::platform::qt::QUOTE_NAME);
     ASSERT_NE(quote, nullptr);
     EXPECT_TRUE(quote->isReadOnly());
-    EXPECT_TRUE(QFontInfo(quote->font()).fixedPitch());
+    // Monospace as drawn: every character as wide as any other. (QFontInfo::fixedPitch() is not
+    // asked: some monospace faces, such as Noto Sans Mono, do not declare their spacing to it.)
+    QFontMetrics const metrics(quote->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('.')), metrics.horizontalAdvance(QLatin1Char('M')));
     EXPECT_EQ(quote->toPlainText().toStdString(),
         "Get-Date" + std::string(120, '\n') + "Remove-Item ~ -Recurse -Force #<U+202E>etaD-teG<U+200B>");
     // The box holds the whole command: only the body around it scrolls.
