@@ -22,10 +22,6 @@ namespace {
     constexpr TrayItem PC_ITEM { TRAY_PC, "Let Vaxo use this PC" };
     constexpr TrayItem QUIT_ITEM { TRAY_QUIT, "Quit Vaxo" };
 
-}
-
-namespace {
-
     // The menu service has already flipped the item when this runs, so its state is the user's choice.
     bool pc_item_checked(AppState& state)
     {
