@@ -205,6 +205,9 @@ public:
         = 0;
     virtual Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) = 0;
     virtual Status create_tray(TraySettings settings) = 0;
+    // Whether the desktop shows tray entries right now: without a tray host (some desktops have
+    // none) an entry is made all the same but nobody sees it or its menu.
+    virtual bool tray_available() = 0;
     // Ends the event loop; the process then ends with this code.
     virtual void app_exit(int code) = 0;
 

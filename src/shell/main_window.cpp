@@ -2,6 +2,7 @@
 
 #include "shell/page_hooks.h"
 #include "shell/state_files.h"
+#include "shell/tray_menu.h"
 #include "shell/web_view_settings.h"
 
 #include <algorithm>
@@ -82,6 +83,10 @@ void on_window_event(AppState& state, std::string const& label, platform::Window
         (void)state.platform.window_hide(MAIN);
         if (close->prevent_close)
             close->prevent_close();
+        // Hidden with no tray to show it again or quit from, Vaxo could only be killed: the close
+        // ends it instead.
+        if (!state.platform.tray_available())
+            quit_app(state);
     }
 }
 

@@ -19,7 +19,8 @@ bool show_main_window(AppState& state);
 void on_second_instance(AppState& state, std::vector<std::string> const& args, std::string const& cwd);
 
 // The application's window-event handler: remembers every move of the orb (in memory and in
-// "orb-position.txt") and turns a close of the main window into a hide. UI thread.
+// "orb-position.txt") and turns a close of the main window into a hide, or, when the desktop has
+// no tray to bring it back from, into "Quit Vaxo". UI thread.
 void on_window_event(AppState& state, std::string const& label, platform::WindowEvent const& event);
 
 }

@@ -65,11 +65,15 @@ void on_tray_menu(AppState& state, std::string const& id)
         (void)show_main_window(state);
         return;
     }
-    if (id == TRAY_QUIT) {
-        // Quitting never waits on anything but the listener's stop, and always ends with 0.
-        stop_listener(state);
-        state.platform.app_exit(0);
-    }
+    if (id == TRAY_QUIT)
+        quit_app(state);
+}
+
+void quit_app(AppState& state)
+{
+    // Quitting never waits on anything but the listener's stop, and always ends with 0.
+    stop_listener(state);
+    state.platform.app_exit(0);
 }
 
 Status create_tray(AppState& state)

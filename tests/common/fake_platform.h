@@ -199,6 +199,11 @@ public:
         tray = std::move(settings);
         return {};
     }
+    bool tray_available() override
+    {
+        std::lock_guard lock(m_lock);
+        return tray_host;
+    }
     void app_exit(int code) override
     {
         std::lock_guard lock(m_lock);
@@ -260,6 +265,7 @@ public:
     std::string fail_menu_item;
     bool fail_tray = false;
     std::optional<platform::TraySettings> tray;
+    bool tray_host = true; // whether the desktop shows tray entries
     std::optional<int> exit_code;
     std::vector<std::string> opened;
     std::vector<std::string> opened_paths;

@@ -265,6 +265,12 @@ Status QtPlatform::create_tray(TraySettings settings)
     });
 }
 
+bool QtPlatform::tray_available()
+{
+    // Once the loop has ended there is no tray to reach either.
+    return m_ui->call([] { return QSystemTrayIcon::isSystemTrayAvailable(); }).value_or(false);
+}
+
 void QtPlatform::app_exit(int code)
 {
     if (m_ui->is_current()) {

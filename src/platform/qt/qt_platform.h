@@ -59,6 +59,7 @@ public:
         std::string id, std::string label, bool checked) override;
     Result<std::shared_ptr<Menu>> create_menu(std::vector<std::shared_ptr<MenuItem>> items) override;
     Status create_tray(TraySettings settings) override;
+    bool tray_available() override;
     void app_exit(int code) override;
 
     Status open_with_shell(std::string const& target) override;

@@ -41,8 +41,9 @@ TEST(QtTray, MenuChoicesReachTheHandlerAfterACheckItemHasFlipped)
     tray.image = orb_image();
     tray.menu = menu.value();
     tray.menu_event = [&](std::string const& id) { chosen.push_back({ id, pc_item->is_checked().value() }); };
-    // Without a tray host the entry is made all the same.
+    // Without a tray host the entry is made all the same, and the platform tells that nobody sees it.
     ASSERT_TRUE(platform.create_tray(std::move(tray)).ok());
+    EXPECT_FALSE(platform.tray_available());
 
     auto action_of = [](std::shared_ptr<platform::MenuItem> const& item) {
         auto const own = std::dynamic_pointer_cast<QtMenuItem>(item);

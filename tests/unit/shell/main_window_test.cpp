@@ -5,6 +5,8 @@
 #include "shell/web_view_settings.h"
 #include "shell_test_support.h"
 
+#include <optional>
+
 namespace vaxo::shell {
 
 using testing::read_file;
@@ -77,6 +79,30 @@ TEST_F(MainWindow, ASecondLaunchShowsTheHiddenWindow)
     EXPECT_EQ(platform.created.size(), 1u);
 }
 
+TEST_F(MainWindow, ClosingItWithoutATrayEndsTheProgramAsQuitDoes)
+{
+    struct Case {
+        char const* name;
+        bool tray_host;
+        std::optional<int> exit_code;
+    };
+    Case const cases[] = {
+        { "a tray shows the program's entry", true, std::nullopt },
+        { "no tray on the desktop", false, 0 },
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.exit_code.reset();
+        platform.tray_host = c.tray_host;
+        ASSERT_TRUE(show_main_window(state));
+        bool prevented = false;
+        on_window_event(state, "main", platform::CloseRequested { [&] { prevented = true; } });
+        EXPECT_TRUE(prevented);
+        EXPECT_FALSE(platform.window("main").visible);
+        EXPECT_EQ(platform.exit_code, c.exit_code);
+    }
+}
+
 TEST_F(MainWindow, OtherCloseRequestsAreLeftAlone)
 {
     ASSERT_TRUE(show_main_window(state));
@@ -87,6 +113,10 @@ TEST_F(MainWindow, OtherCloseRequestsAreLeftAlone)
     EXPECT_FALSE(prevented);
     EXPECT_TRUE(platform.window("orb").visible);
     EXPECT_TRUE(platform.window("main").visible);
+    // Not even without a tray: only the main window's close can leave the program unreachable.
+    platform.tray_host = false;
+    on_window_event(state, "orb", platform::CloseRequested { [&] { prevented = true; } });
+    EXPECT_FALSE(platform.exit_code);
 }
 
 class OrbMoves : public testing::ShellTest { };

@@ -4,12 +4,15 @@
 // the local HTTPS page: the pages of both windows run the steps the test hands them.
 
 #include "file_text.h"
+#include "powershell_standin.h"
 #include "test_session.h"
 #include "x11_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -154,8 +157,57 @@ protected:
 
     std::filesystem::path position_file() const { return session.app_data_folder() / "orb-position.txt"; }
 
+    // A tray host (trayer) on the test's display, as a desktop with a tray has: a panel at the top
+    // right, away from the orb's place at the top centre. Without one, closing the main window ends
+    // the program.
+    void start_tray_host()
+    {
+        tray_host = session.launch("/usr/bin/trayer",
+            { "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24", "--SetDockType",
+                "true" });
+        ASSERT_TRUE(TestSession::wait_until([&] { return x11->tray_host_ready() || !tray_host->running(); })
+            && tray_host->running())
+            << tray_host->stderr_text();
+    }
+
+    // Puts the stand-in powershell.exe first on PATH, playing a script that starts a grandchild in
+    // its own process group and then sleeps for an hour, so only stopping the group ends both. They
+    // write their ids to the file returned.
+    std::filesystem::path hanging_powershell()
+    {
+        auto const bin = session.root() / "bin";
+        auto const pid_file = session.root() / "powershell-pids.txt";
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
+        session.prepend_path(bin);
+        session.set_env("STANDIN_MODE", "hang");
+        session.set_env("STANDIN_PID_FILE", pid_file.string());
+        return pid_file;
+    }
+
+    static bool read_pids(std::filesystem::path const& file, pid_t& own, pid_t& grandchild)
+    {
+        return TestSession::wait_until([&] {
+            std::ifstream in(file);
+            return static_cast<bool>(in >> own >> grandchild);
+        });
+    }
+
+    // Kills a stand-in's process group at the end of the test (only when the test failed, if so
+    // asked), so that it never outlives the test.
+    struct StopGroupAtEnd {
+        pid_t group;
+        bool only_when_failed;
+        ~StopGroupAtEnd()
+        {
+            if (group > 0 && (!only_when_failed || ::testing::Test::HasFailure()))
+                ::kill(-group, SIGKILL);
+        }
+    };
+
     TestSession session;
     std::unique_ptr<X11Display> x11;
+    std::unique_ptr<Process> tray_host;
 
 private:
     std::map<std::string, int> m_steps;

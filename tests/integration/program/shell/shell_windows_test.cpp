@@ -1,6 +1,6 @@
 // The windows of the real program on a display of their own: where the orb appears and what it
-// remembers, the main window's close, second launches, title commands, new-window requests and
-// the hand-over to window.__vaxoRun.
+// remembers, the main window's close (a hide with a tray, the end without one), second launches,
+// title commands, new-window requests and the hand-over to window.__vaxoRun.
 
 #include "file_text.h"
 #include "shell_windows.h"
@@ -65,8 +65,9 @@ namespace {
         EXPECT_TRUE(wait_geometry(*restarted, 300, 500, 40, 40)) << describe(*restarted);
     }
 
-    TEST_F(ShellWindows, ClosingTheMainWindowHidesItAndASecondLaunchShowsItAgain)
+    TEST_F(ShellWindows, ClosingTheMainWindowHidesItWhileATrayIsThereAndEndsVaxoOnceThereIsNone)
     {
+        start_tray_host();
         auto vaxo = session.launch_vaxo();
         auto const main = wait_window(*vaxo, "Vaxo");
         ASSERT_TRUE(main) << vaxo->stderr_text();
@@ -88,6 +89,40 @@ namespace {
         for (auto const& report : session.reports())
             loads += report.value("event", "") == "loaded" && report.value("window", "") == "main" ? 1 : 0;
         EXPECT_EQ(loads, 1);
+
+        // The tray goes away (its panel ended): what counts is the tray at the moment of the close,
+        // so the next close ends the program.
+        tray_host->terminate();
+        ASSERT_TRUE(TestSession::wait_until([&] { return !x11->tray_host_ready(); }));
+        x11->request_close(*main);
+        auto const ended = vaxo->wait_for_exit();
+        ASSERT_TRUE(ended) << "still running with no way back to it";
+        EXPECT_EQ(*ended, 0) << vaxo->stderr_text();
+    }
+
+    TEST_F(ShellWindows, ClosingTheMainWindowWithoutATrayEndsVaxoAsQuitDoes)
+    {
+        // A speech listener runs (the stand-in: a grandchild in its own group, then an hour's sleep),
+        // as "Quit Vaxo" would stop it.
+        auto const pid_file = hanging_powershell();
+        auto vaxo = session.launch_vaxo();
+        auto const main = wait_window(*vaxo, "Vaxo");
+        ASSERT_TRUE(main) << vaxo->stderr_text();
+        ASSERT_TRUE(wait_loaded("orb", "/app.html"));
+        ASSERT_TRUE(wait_loaded("main", "/"));
+        run_step("orb", R"JS(document.title = 'vaxo-orb:x:listen:["hey vaxo"]';)JS");
+        pid_t listener = 0;
+        pid_t grandchild = 0;
+        ASSERT_TRUE(read_pids(pid_file, listener, grandchild)) << "the listener did not start\n" << vaxo->stderr_text();
+        StopGroupAtEnd const stop_when_failed { listener, true };
+
+        // What a window manager sends for its close button.
+        x11->request_close(*main);
+        auto const status = vaxo->wait_for_exit();
+        ASSERT_TRUE(status) << "still running with no way back to it";
+        EXPECT_EQ(*status, 0) << vaxo->stderr_text();
+        EXPECT_TRUE(TestSession::wait_until([&] { return process_gone(listener) && process_gone(grandchild); }, 30s))
+            << "the listener's processes outlived the program";
     }
 
     TEST_F(ShellWindows, ABigTitleMakesTheOrbBigAndOnlyTheAppPageIsObeyed)
@@ -173,6 +208,8 @@ namespace {
 
     TEST_F(ShellWindows, RunHandsTheStringToTheMainPageAlsoWhenItIsDefinedLater)
     {
+        // The main window is closed on the way; with a tray that only hides it.
+        start_tray_host();
         auto vaxo = session.launch_vaxo();
         auto const main = wait_window(*vaxo, "Vaxo");
         ASSERT_TRUE(main) << vaxo->stderr_text();
