@@ -1,6 +1,7 @@
 #include "platform/qt/qt_application.h"
 
 #include "platform/qt/command_channel.h"
+#include "platform/qt/engine_logging.h"
 #include "platform/qt/engine_sandbox.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/qt_platform.h"
@@ -19,6 +20,11 @@ namespace vaxo::platform::qt {
 namespace {
 
     constexpr int STARTUP_FAILURE_EXIT = 101;
+    // What a later launch says before it ends: started from a terminal, it would otherwise end
+    // silently and seem to have done nothing.
+    constexpr char const* HANDED_OVER = "Vaxo is already running: brought its main window to the front.";
+    constexpr char const* NOT_ANSWERED
+        = "Vaxo seems to be running already, but it did not answer; nothing was started.";
 
     // Qt ends the process itself when it finds no display; say why instead, while we still can.
     Status check_display()
@@ -119,7 +125,8 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
         single_instance = std::make_unique<SingleInstance>(identifier, *m_second_instance);
         if (!single_instance->claim()) {
             std::vector<std::string> const args(argv, argv + argc);
-            single_instance->hand_over(args, QDir::currentPath().toStdString());
+            bool const handed_over = single_instance->hand_over(args, QDir::currentPath().toStdString());
+            std::cout << (handed_over ? HANDED_OVER : NOT_ANSWERED) << std::endl;
             end_process(0);
         }
     }
@@ -129,6 +136,9 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
     if (Status const sandbox = check_engine_sandbox(); !sandbox)
         return sandbox.error();
 
+#if defined(NDEBUG)
+    quiet_engine_logging();
+#endif
     // Web views in several windows share one graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Names the per-user folders Qt derives (the web engine's storage among them) after the identifier.

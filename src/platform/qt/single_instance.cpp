@@ -165,7 +165,7 @@ void SingleInstance::accept_connection()
     }
 }
 
-void SingleInstance::hand_over(std::vector<std::string> const& args, std::string const& cwd)
+bool SingleInstance::hand_over(std::vector<std::string> const& args, std::string const& cwd)
 {
     QLocalSocket socket;
     bool connected = false;
@@ -178,7 +178,7 @@ void SingleInstance::hand_over(std::vector<std::string> const& args, std::string
             socket.abort();
     }
     if (!connected)
-        return;
+        return false;
 
     qint64 owner = 0;
     QString host;
@@ -190,11 +190,13 @@ void SingleInstance::hand_over(std::vector<std::string> const& args, std::string
     socket.write(encode_message(args, cwd));
     while (socket.bytesToWrite() > 0 && !deadline.hasExpired()) {
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-            return;
+            return false;
     }
     // The first launch answers once its handler has run.
     while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
         socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == ACKNOWLEDGED;
 }
 
 }

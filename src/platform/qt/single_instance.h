@@ -36,8 +36,9 @@ public:
 
     // A later launch: looks for the first one (40 tries, 25 ms apart), lets it take the
     // foreground, sends the working folder and arguments and waits at most 10 s for them to be
-    // taken. Nothing is reported: the caller ends with exit status 0 whatever happens.
-    void hand_over(std::vector<std::string> const& args, std::string const& cwd);
+    // taken. True when the first launch answered that it took them; the caller ends with exit
+    // status 0 either way.
+    bool hand_over(std::vector<std::string> const& args, std::string const& cwd);
 
     QString const& server_name() const { return m_server_name; }
 

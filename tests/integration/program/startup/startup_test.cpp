@@ -15,6 +15,10 @@ namespace {
         return report.value("event", "") == "loaded" && report.value("page", "") == "/";
     }
 
+    constexpr char const* HANDED_OVER = "Vaxo is already running: brought its main window to the front.\n";
+    constexpr char const* NOT_ANSWERED
+        = "Vaxo seems to be running already, but it did not answer; nothing was started.\n";
+
     int count_main_page_loads(TestSession const& session)
     {
         int count = 0;
@@ -45,12 +49,47 @@ namespace {
         auto const status = second->wait_for_exit();
         ASSERT_TRUE(status) << "the second launch did not end";
         EXPECT_EQ(*status, 0) << second->stderr_text();
+        EXPECT_EQ(second->stdout_text(), HANDED_OVER);
         EXPECT_TRUE(first->running()) << first->stderr_text();
         // Neither launch loaded a page again: the second opened no window, the first only showed its own.
         EXPECT_EQ(session.reports().size(), reports_before);
 
         first->terminate();
         EXPECT_FALSE(first->running());
+    }
+
+    // Started from a terminal, the program writes nothing of the web engine's own there (its report
+    // of the graphics set-up, the pages' console, the browser's log lines), and a later launch one
+    // line saying what it did.
+    TEST(Startup, TheTerminalShowsOnlyWhatTheUserNeeds)
+    {
+        TestSession session;
+        session.set_page("index.html", R"HTML(<!doctype html>
+<meta charset="utf-8">
+<title>Vaxo test page</title>
+<script src="/report.js"></script>
+<script>console.log("page log line"); console.warn("page warning line"); console.error("page error line");</script>
+<script>vaxoReportLoaded();</script>)HTML");
+        session.start_page_server();
+        auto first = session.launch_vaxo();
+        ASSERT_TRUE(session.wait_for_report(main_page_loaded, first.get())) << first->stderr_text();
+        ASSERT_TRUE(session.wait_for_report(
+            [](auto const& report) {
+                return report.value("event", "") == "loaded" && report.value("page", "") == "/app.html";
+            },
+            first.get()));
+
+        auto second = session.launch_vaxo();
+        auto const status = second->wait_for_exit();
+        ASSERT_TRUE(status) << "the second launch did not end";
+        EXPECT_EQ(*status, 0);
+        EXPECT_EQ(second->stdout_text(), HANDED_OVER);
+        EXPECT_EQ(second->stderr_text(), "");
+        EXPECT_EQ(first->stdout_text(), "");
+        // What stays is what matters: here, as root, that the engine runs without its sandbox.
+        std::string const sandbox_off = "Sandboxing disabled by user.\n";
+        EXPECT_EQ(first->stderr_text(), session.environment().count("QTWEBENGINE_DISABLE_SANDBOX") ? sandbox_off : "");
+        first->terminate();
     }
 
     TEST(Startup, ALaunchAfterACrashTakesOverTheLeftLockAndSocket)
@@ -85,6 +124,7 @@ namespace {
         auto const status = launch->wait_for_exit();
         ASSERT_TRUE(status) << "the launch did not end";
         EXPECT_EQ(*status, 0) << launch->stderr_text();
+        EXPECT_EQ(launch->stdout_text(), NOT_ANSWERED);
         EXPECT_EQ(count_main_page_loads(session), 0);
     }
 
