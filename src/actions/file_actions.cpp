@@ -4,6 +4,7 @@
 #include "actions/file_utils.h"
 #include "actions/line_ends.h"
 #include "actions/path_parts.h"
+#include "os/checked_files.h"
 #include "os/fs.h"
 #include "support/path_text.h"
 #include "support/utf8.h"
@@ -23,7 +24,6 @@ namespace {
     constexpr std::size_t MAX_APPEND_CHARS = 200000;
 
     constexpr std::string_view NOTHING_FOUND = "nothing found";
-    constexpr std::string_view DOESNT_EXIST = "that file or folder doesn't exist";
     constexpr std::string_view ONLY_READS_TEXT
         = "Vaxo can only read text files (.txt, .md, .csv, .json, .html\xE2\x80\xA6)";
     constexpr std::string_view TOO_BIG = "that file is too big to read out";
@@ -51,12 +51,31 @@ namespace {
         return open != nullptr && open->is_boolean() && open->get<bool>();
     }
 
-    // After a write the page may ask to see the file; a type that would run is written but not
-    // opened, as open_path would refuse it.
+    // What open_path and the "open" of a write both ask before the shell is handed a path: a kind
+    // of file that would run is never opened, whatever its name.
+    Status check_openable(platform::CheckedPath const& target)
+    {
+        if (extension_in(BLOCKED_EXTENSIONS, file_extension(target.path)))
+            return make_error(error_text(NO_PROGRAMS));
+        auto const kind = platform::kind_for_opening(target);
+        if (!kind)
+            return kind.error();
+        if (*kind == platform::OpenKind::runs)
+            return make_error(error_text(NO_PROGRAMS));
+        if (*kind == platform::OpenKind::other)
+            return make_error(error_text(ONLY_OPENS_FILES_AND_FOLDERS));
+        return {};
+    }
+
+    // After a write the page may ask to see the file; one that open_path would refuse is written but
+    // not opened.
     void open_if_asked(ActionContext& context, ActionRequest const& request, std::filesystem::path const& path)
     {
-        if (open_requested(request) && !extension_in(BLOCKED_EXTENSIONS, file_extension(path)))
-            (void)context.platform.open_path_with_shell(path);
+        if (!open_requested(request))
+            return;
+        auto const target = platform::resolve_checked_path(path);
+        if (target && check_openable(*target))
+            (void)context.platform.open_path_with_shell(target->path);
     }
 
     std::string join_lines(std::vector<std::string> const& lines)
@@ -94,9 +113,9 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
     auto const target = resolve_user_path(context.platform, request_str(request, "path"));
     if (!target)
         return target.error();
-    if (!extension_in(TEXT_EXTENSIONS, file_extension(*target)))
+    if (!extension_in(TEXT_EXTENSIONS, file_extension(target->path)))
         return make_error(error_text(ONLY_READS_TEXT));
-    auto const metadata = platform::file_metadata(*target);
+    auto const metadata = platform::file_metadata(target->path);
     if (!metadata)
         return metadata.error();
     if (!metadata->is_regular)
@@ -104,7 +123,7 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
     if (metadata->size > MAX_READ_BYTES)
         return make_error(error_text(TOO_BIG));
     // The file may grow between the size check and the read; one byte past the limit tells.
-    auto const bytes = platform::read_file_bytes(*target, MAX_READ_BYTES + 1);
+    auto const bytes = platform::read_checked_file(*target, MAX_READ_BYTES + 1);
     if (!bytes)
         return bytes.error();
     if (bytes->size() > MAX_READ_BYTES)
@@ -118,16 +137,11 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
     auto const target = resolve_user_path(context.platform, request_str(request, "path"));
     if (!target)
         return target.error();
-    if (extension_in(BLOCKED_EXTENSIONS, file_extension(*target)))
-        return make_error(error_text(NO_PROGRAMS));
-    auto const metadata = platform::file_metadata(*target);
-    if (!metadata)
-        return metadata.error();
-    if (!metadata->is_regular && !metadata->is_folder)
-        return make_error(error_text(ONLY_OPENS_FILES_AND_FOLDERS));
-    if (auto opened = context.platform.open_path_with_shell(*target); !opened)
+    if (auto openable = check_openable(*target); !openable)
+        return openable.error();
+    if (auto opened = context.platform.open_path_with_shell(target->path); !opened)
         return opened.error();
-    return ok_text("opened " + path_text(*target));
+    return ok_text("opened " + path_text(target->path));
 }
 
 ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
@@ -136,20 +150,21 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
+    // The rules look at the file that the name or path leads to, links resolved.
+    auto const& file = target->checked.path;
     auto folder = app_documents_folder(context.platform);
     auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
-    auto const canonical_target = canonical_or_none(*target);
-    if (!canonical_target || !path_starts_with_folder(canonical_folder, *canonical_target))
+    if (!path_starts_with_folder(canonical_folder, file))
         return make_error(error_text(ONLY_REWRITES_APP_FOLDER));
-    if (!is_writable_text(file_extension(*target)))
+    if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_WRITES_TEXT));
     std::string const content = to_crlf(take_chars(request_str(request, "content"), MAX_WRITE_CHARS));
-    // The canonical path, so that a link inside the folder is written through, not replaced.
-    if (auto written = platform::replace_file(*canonical_target, content); !written)
+    // Where the links lead, so that a link inside the folder is written through, not replaced.
+    if (auto written = platform::rewrite_checked_file(target->checked, content); !written)
         return written.error();
     lock.unlock();
-    open_if_asked(context, request, *target);
-    return ok_text("rewrote " + path_text(*target));
+    open_if_asked(context, request, file);
+    return ok_text("rewrote " + path_text(target->shown));
 }
 
 ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
@@ -158,14 +173,14 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     auto const target = resolve_target_file(context.platform, request);
     if (!target)
         return target.error();
-    if (!is_writable_text(file_extension(*target)))
+    // The rules look at the file that the name or path leads to, links resolved.
+    auto const& file = target->checked.path;
+    if (!lies_in_user_folders(context.platform, file))
+        return make_error(error_text(OUTSIDE_USER_FOLDER));
+    if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_ADDS_TO_TEXT));
-    // Added to where the links lead, which resolve_target_file has checked.
-    auto const canonical_target = canonical_or_none(*target);
-    if (!canonical_target)
-        return make_error(error_text(DOESNT_EXIST));
     std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
-    auto const appended = platform::append_to_file(*canonical_target, [&text](std::optional<char> last_byte) {
+    auto const appended = platform::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
         return text;
@@ -173,8 +188,8 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     if (!appended)
         return appended.error();
     lock.unlock();
-    open_if_asked(context, request, *target);
-    return ok_text("added to " + path_text(*target));
+    open_if_asked(context, request, file);
+    return ok_text("added to " + path_text(target->shown));
 }
 
 ActionOutcome action_create_file(ActionContext& context, ActionRequest const& request)

@@ -14,7 +14,6 @@ namespace {
 
     constexpr std::string_view NO_HOME = "no home folder";
     constexpr std::string_view DOESNT_EXIST = "that file or folder doesn't exist";
-    constexpr std::string_view OUTSIDE_PROFILE = "Vaxo only looks inside your own user folder";
     constexpr std::string_view WHICH_FILE = "which file? (give its path or name)";
     constexpr std::string_view NO_DOCUMENTS = "couldn't find your Documents folder";
     constexpr std::string_view APP_FOLDER_NAME = "Vaxo";
@@ -45,7 +44,7 @@ bool is_writable_text(std::string_view extension)
     return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(READ_ONLY_TEXT_EXTENSIONS, extension);
 }
 
-Result<std::filesystem::path> resolve_user_path(platform::Platform& platform, std::string const& path_text_in)
+Result<platform::CheckedPath> resolve_user_path(platform::Platform& platform, std::string const& path_text_in)
 {
     auto const home = platform.known_folder(platform::KnownFolder::profile);
     if (!home)
@@ -53,20 +52,24 @@ Result<std::filesystem::path> resolve_user_path(platform::Platform& platform, st
     // The system would read a path only up to a NUL, which would make it name another file.
     if (path_text_in.find('\0') != std::string::npos)
         return make_error(std::string(DOESNT_EXIST));
-    auto target = platform::canonicalize_path(path_from_text(path_text_in));
+    auto target = platform::resolve_checked_path(path_from_text(path_text_in));
     if (!target)
         return make_error(std::string(DOESNT_EXIST));
     auto const root = canonical_or_none(home).value_or(*home);
-    if (!path_starts_with_folder(root, *target))
-        return make_error(std::string(OUTSIDE_PROFILE));
+    if (!path_starts_with_folder(root, target->path))
+        return make_error(std::string(OUTSIDE_USER_FOLDER));
     return std::move(target).value();
 }
 
-Result<std::filesystem::path> resolve_target_file(platform::Platform& platform, ActionRequest const& request)
+Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionRequest const& request)
 {
     std::string const path = request_str(request, "path");
-    if (!path.empty())
-        return resolve_user_path(platform, path);
+    if (!path.empty()) {
+        auto target = resolve_user_path(platform, path);
+        if (!target)
+            return target.error();
+        return TargetFile { target->path, std::move(target).value() };
+    }
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
         return make_error(std::string(WHICH_FILE));
@@ -74,16 +77,21 @@ Result<std::filesystem::path> resolve_target_file(platform::Platform& platform, 
     if (!folder)
         return folder.error();
     auto file = *folder / path_from_text(name);
-    if (!platform::file_metadata(file))
+    auto checked = platform::resolve_checked_path(file);
+    if (!checked)
         return make_error("there's no file called " + name + " in Documents\\Vaxo");
-    // A link in the folder may lead anywhere; where it leads must pass the test a path passes.
+    return TargetFile { std::move(file), std::move(checked).value() };
+}
+
+bool lies_in_user_folders(platform::Platform& platform, std::filesystem::path const& canonical)
+{
     auto const home = platform.known_folder(platform::KnownFolder::profile);
-    auto const canonical_file = canonical_or_none(file);
-    if (!canonical_file
-        || !(path_starts_with_folder(canonical_or_none(folder.value()), *canonical_file)
-            || path_starts_with_folder(canonical_or_none(home), *canonical_file)))
-        return make_error(std::string(OUTSIDE_PROFILE));
-    return file;
+    if (path_starts_with_folder(canonical_or_none(home), canonical))
+        return true;
+    auto const documents = platform.known_folder(platform::KnownFolder::documents);
+    if (!documents)
+        return false;
+    return path_starts_with_folder(canonical_or_none(*documents / path_from_text(APP_FOLDER_NAME)), canonical);
 }
 
 Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
@@ -95,7 +103,7 @@ Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
     if (auto created = platform::create_folder_all(folder); !created)
         return created.error();
     if (!lies_in_documents(*documents, folder))
-        return make_error(std::string(OUTSIDE_PROFILE));
+        return make_error(std::string(OUTSIDE_USER_FOLDER));
     return folder;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action.h"
+#include "os/checked_files.h"
 #include "platform/platform.h"
 #include "support/result.h"
 
@@ -21,40 +22,66 @@ inline constexpr std::array<std::string_view, 22> TEXT_EXTENSIONS { "txt", "md",
 
 // Files that are never handed to the shell, because opening them runs code or changes the system:
 // the file types that browsers and mail programs on Windows mark as dangerous downloads and
-// attachments. Programs and libraries the shell starts; scripts and the hosts that run them
-// (Windows Script Host, PowerShell, Python, Java); shortcuts and links to commands or searches;
-// installers, packages and their patches; control-panel, management-console, registry, settings and
-// help files; and web pages and archives a browser would run scripts from.
-inline constexpr std::array<std::string_view, 81> BLOCKED_EXTENSIONS { "exe", "bat", "cmd", "ps1", "vbs", "msi", "lnk",
-    "scr", "js", "jse", "wsf", "reg", // the first twelve
-    "com", "pif", "cpl", "hta", "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url", "website",
-    "inf", "ins", "isp", "chm", "hlp", "application", "appref-ms", "xbap", "gadget", "settingcontent-ms", "library-ms",
-    "search-ms", "searchconnector-ms", "xll", "msp", "mst", "msu", "msix", "msixbundle", "appx", "appxbundle",
-    "appinstaller", "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "msh", "msh1",
-    "msh2", "mshxml", "msh1xml", "msh2xml", "py", "pyw", "pyc", "pyo", "pyz", "pyzw", "shb", "shs", "rdp", "html",
-    "htm", "mht", "mhtml", "xht", "xhtml" };
+// attachments. Programs and libraries the shell starts; scripts and the hosts and automation tools
+// that run them (Windows Script Host, PowerShell, Python, Java, Perl, Ruby, Lua, AutoHotkey,
+// AutoIt); shortcuts and links to commands or searches; installers, packages and their patches;
+// control-panel, management-console, registry, settings, help, sandbox and theme files; disk images,
+// which open as a drive; documents and add-ins that carry macros, and spreadsheet queries and
+// formats that run commands; saved web archives, which open outside the browser's sandbox; and the
+// scripts, launchers, self-running programs and packages of the desktops here. Web pages open in
+// the browser, which runs their scripts in its sandbox, so they are not among them.
+inline constexpr auto BLOCKED_EXTENSIONS = std::to_array<std::string_view>(
+    { "exe", "bat", "cmd", "ps1", "vbs", "msi", "lnk", "scr", "js", "jse", "wsf", "reg", // the first twelve
+        "com", "pif", "cpl", "hta", "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url",
+        "website", "inf", "ins", "isp", "chm", "hlp", "application", "appref-ms", "xbap", "gadget", "settingcontent-ms",
+        "library-ms", "search-ms", "searchconnector-ms", "xll", "msp", "mst", "msu", "msix", "msixbundle", "appx",
+        "appxbundle", "appinstaller", "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1",
+        "psc2", "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml", "py", "pyw", "pyc", "pyo", "pyz", "pyzw", "shb",
+        "shs", "rdp", "mht", "mhtml",
+        // automation tools and other interpreters
+        "pl", "rb", "rbw", "lua", "ahk", "au3", "a3x",
+        // sandboxes, themes and disk images
+        "wsb", "theme", "themepack", "deskthemepack", "iso", "img", "vhd", "vhdx",
+        // macros, add-ins and spreadsheet queries
+        "docm", "dotm", "xlsm", "xltm", "xlam", "xla", "xlm", "pptm", "potm", "ppam", "ppa", "ppsm", "sldm", "iqy",
+        "dqy", "slk",
+        // the desktops here
+        "sh", "bash", "zsh", "desktop", "appimage", "run", "deb", "rpm", "snap", "flatpakref", "flatpakrepo" });
 
 // Text files that are read but never rewritten or added to: scripts that Windows runs as they are.
-// Python scripts and web pages are blocked from opening only, so they stay writable as text.
+// Python scripts are blocked from opening only, so they stay writable as text.
 inline constexpr std::array<std::string_view, 3> READ_ONLY_TEXT_EXTENSIONS { "bat", "ps1", "js" };
 
 // The only kinds of file that create_file makes.
 inline constexpr std::array<std::string_view, 5> NEW_FILE_EXTENSIONS { "txt", "md", "csv", "html", "json" };
+
+// The answer to a path, or a name's link, that leads out of the user's folders.
+inline constexpr std::string_view OUTSIDE_USER_FOLDER = "Vaxo only looks inside your own user folder";
 
 bool extension_in(std::span<std::string_view const> list, std::string_view extension);
 
 // A text file that write_file and append_file may change.
 bool is_writable_text(std::string_view extension);
 
-// An existing file or folder inside the user's profile folder, canonical; or "no home folder",
-// "that file or folder doesn't exist", "Vaxo only looks inside your own user folder". The text is
-// used as it is: not trimmed, relative to the current folder when relative.
-Result<std::filesystem::path> resolve_user_path(platform::Platform& platform, std::string const& path_text);
+// An existing file or folder inside the user's profile folder, canonical, with the identity of what
+// was found there; or "no home folder", "that file or folder doesn't exist", "Vaxo only looks
+// inside your own user folder". The text is used as it is: not trimmed, relative to the current
+// folder when relative.
+Result<platform::CheckedPath> resolve_user_path(platform::Platform& platform, std::string const& path_text);
 
-// The file a rewriting or adding action works on: "path" through resolve_user_path, else the
-// cleaned "name" in Documents\Vaxo (plain, existing). A name whose links lead out of the profile
-// and of Documents\Vaxo is refused as a path would be.
-Result<std::filesystem::path> resolve_target_file(platform::Platform& platform, ActionRequest const& request);
+// The file a rewriting or adding action works on.
+struct TargetFile {
+    std::filesystem::path shown; // as replies name it: canonical by "path", plain by "name"
+    platform::CheckedPath checked; // where its links lead, and what is there: what the rules look at
+};
+
+// "path" through resolve_user_path, else the cleaned "name" in Documents\Vaxo, which must exist.
+// A name may be a link that leads anywhere; the actions hold the file it leads to to their rules.
+Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionRequest const& request);
+
+// Where an adding action may reach: inside the profile folder, as a path must be, or inside
+// Documents\Vaxo, wherever the Documents folder lies. `canonical` is a canonical path.
+bool lies_in_user_folders(platform::Platform& platform, std::filesystem::path const& canonical);
 
 // Documents\Vaxo in plain form, created when missing. Refused with "Vaxo only looks inside your
 // own user folder" when, its links resolved, it lies outside the Documents folder.

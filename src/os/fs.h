@@ -80,12 +80,6 @@ bool is_replace_temporary_name(NativeStringView name);
 enum class Subfolders { skip, include };
 void remove_replace_leftovers(std::filesystem::path const& folder, Subfolders subfolders = Subfolders::skip);
 
-// Adds to the end of an existing ordinary file without touching what it holds (NOT_A_FILE for
-// anything else). `tail` is given the file's last byte (none when it is empty) and returns the bytes
-// to add.
-Status append_to_file(
-    std::filesystem::path const& path, std::function<std::string(std::optional<char> last_byte)> const& tail);
-
 // Creates a file that must not exist yet and writes `bytes` into it. False, and nothing written,
 // when the name is taken (by a file, a folder or a link).
 Result<bool> create_new_file(std::filesystem::path const& path, std::string_view bytes);

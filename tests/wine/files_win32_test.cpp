@@ -1,5 +1,7 @@
 #include "os/fs.h"
 
+#include "os/checked_files.h"
+
 #include "file_text.h"
 #include "temp_folder.h"
 
@@ -46,13 +48,15 @@ TEST(WindowsFiles, WritesReplaceAppendAndCreateExclusively)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 
     std::optional<char> last;
-    ASSERT_TRUE(append_to_file(file, [&last](std::optional<char> byte) {
+    auto const checked = resolve_checked_path(file);
+    ASSERT_TRUE(checked) << checked.message();
+    ASSERT_TRUE(append_to_checked_file(*checked, [&last](std::optional<char> byte) {
         last = byte;
         return std::string("\r\nmore");
     }));
     EXPECT_EQ(last, 'w');
     EXPECT_EQ(read_file(file), "new\r\nmore");
-    EXPECT_FALSE(append_to_file(folder / L"absent.txt", [](std::optional<char>) { return std::string("x"); }));
+    EXPECT_FALSE(resolve_checked_path(folder / L"absent.txt"));
 
     auto const taken = create_new_file(file, "x");
     ASSERT_TRUE(taken);
@@ -106,9 +110,13 @@ TEST(WindowsFiles, DevicesAreNeitherReadNorAddedTo)
         auto const read = read_file_bytes(device, 10);
         ASSERT_FALSE(read);
         EXPECT_EQ(read.message(), NOT_A_FILE);
-        auto const added = append_to_file(device, [](std::optional<char>) { return std::string("x"); });
-        ASSERT_FALSE(added);
-        EXPECT_EQ(added.message(), NOT_A_FILE);
+        // A device is never a file whose use can be checked: either it is not found as one, or
+        // its use is refused.
+        if (auto const checked = resolve_checked_path(device)) {
+            auto const added = append_to_checked_file(*checked, [](std::optional<char>) { return std::string("x"); });
+            ASSERT_FALSE(added);
+            EXPECT_EQ(added.message(), NOT_A_FILE);
+        }
     }
     TempFolder const temp_folder("VaxoKinds-");
     auto const& folder = temp_folder.path();

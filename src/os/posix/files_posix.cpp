@@ -1,5 +1,7 @@
 #include "os/fs.h"
 
+#include "os/posix/descriptor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -12,57 +14,14 @@ namespace vaxo::platform {
 
 namespace {
 
-    Error last_error()
-    {
-        return make_error(os_error_text(errno));
-    }
-
-    // Closes a descriptor when it goes out of scope.
-    class Descriptor {
-    public:
-        explicit Descriptor(int fd)
-            : m_fd(fd)
-        {
-        }
-        ~Descriptor()
-        {
-            if (m_fd >= 0)
-                ::close(m_fd);
-        }
-        Descriptor(Descriptor const&) = delete;
-        Descriptor& operator=(Descriptor const&) = delete;
-        int get() const { return m_fd; }
-        bool valid() const { return m_fd >= 0; }
-
-    private:
-        int m_fd;
-    };
+    using posix::Descriptor;
+    using posix::last_error;
+    using posix::open_retrying;
+    using posix::write_all;
 
     struct CloseDir {
         void operator()(DIR* dir) const { ::closedir(dir); }
     };
-
-    int open_retrying(char const* path, int flags, mode_t mode = 0)
-    {
-        int fd = -1;
-        do
-            fd = ::open(path, flags | O_CLOEXEC, mode);
-        while (fd < 0 && errno == EINTR);
-        return fd;
-    }
-
-    bool write_all(int fd, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            ssize_t const written = ::write(fd, bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return true;
-    }
 
     EntryKind kind_from_mode(mode_t mode)
     {
@@ -96,14 +55,14 @@ namespace {
         return {};
     }
 
-    // A new temporary file beside the target, under a name no one else holds.
-    int create_temporary(std::filesystem::path const& target, std::filesystem::path& temporary)
+    // A new temporary file in the folder, under a name no one else holds.
+    int create_temporary(int folder, std::string const& name, std::string& temporary)
     {
         constexpr int ATTEMPTS = 16;
         int fd = -1;
         for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
-            temporary = replace_temporary_path(target);
-            fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            temporary = replace_temporary_path(name).string();
+            fd = open_retrying(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
             if (fd >= 0 || errno != EEXIST)
                 return fd;
         }
@@ -175,65 +134,36 @@ Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size
     struct stat info { };
     if (auto const ordinary = stat_ordinary_file(fd.get(), info); !ordinary)
         return ordinary.error();
-    std::string bytes;
-    if (info.st_size > 0)
-        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), limit));
-    char chunk[65536];
-    while (bytes.size() < limit) {
-        std::size_t const wanted = std::min(sizeof chunk, limit - bytes.size());
-        ssize_t const got = ::read(fd.get(), chunk, wanted);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return last_error();
-        if (got == 0)
-            break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return bytes;
+    return posix::read_up_to(fd.get(), limit, static_cast<std::size_t>(info.st_size));
+}
+
+Status posix::replace_in_folder(int folder, std::string const& name, std::string_view bytes, std::optional<mode_t> mode)
+{
+    std::string temporary;
+    Descriptor const fd(create_temporary(folder, name, temporary));
+    if (!fd.valid())
+        return last_error();
+    bool const ok = (!mode || ::fchmod(fd.get(), *mode) == 0) && write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0
+        && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0;
+    if (ok)
+        return {};
+    Error error = last_error();
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return error;
 }
 
 Status replace_file(std::filesystem::path const& path, std::string_view bytes)
 {
-    struct stat old { };
-    bool const had_old = ::stat(path.c_str(), &old) == 0;
-    std::filesystem::path temporary;
-    Descriptor const fd(create_temporary(path, temporary));
-    if (!fd.valid())
-        return last_error();
     // The new file keeps the old one's permissions, as rewriting it in place would.
-    bool const ok = (!had_old || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && write_all(fd.get(), bytes)
-        && ::fsync(fd.get()) == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (ok)
-        return {};
-    Error error = last_error();
-    ::unlink(temporary.c_str());
-    return error;
-}
-
-Status append_to_file(std::filesystem::path const& path, std::function<std::string(std::optional<char>)> const& tail)
-{
-    Descriptor const fd(open_without_waiting(path.c_str(), O_RDWR | O_APPEND));
-    if (!fd.valid())
+    struct stat old { };
+    std::optional<mode_t> mode;
+    if (::stat(path.c_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    auto const parent = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    Descriptor const folder(open_retrying(parent.c_str(), O_RDONLY | O_DIRECTORY));
+    if (!folder.valid())
         return last_error();
-    struct stat info { };
-    if (auto const ordinary = stat_ordinary_file(fd.get(), info); !ordinary)
-        return ordinary.error();
-    std::optional<char> last;
-    if (info.st_size > 0) {
-        char byte = 0;
-        ssize_t got = -1;
-        do
-            got = ::pread(fd.get(), &byte, 1, info.st_size - 1);
-        while (got < 0 && errno == EINTR);
-        if (got < 0)
-            return last_error();
-        if (got == 1)
-            last = byte;
-    }
-    if (!write_all(fd.get(), tail(last)))
-        return last_error();
-    return {};
+    return posix::replace_in_folder(folder.get(), path.filename().string(), bytes, mode);
 }
 
 Result<bool> create_new_file(std::filesystem::path const& path, std::string_view bytes)

@@ -1,5 +1,7 @@
 #include "os/fs.h"
 
+#include "os/win32/file_handle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -8,58 +10,20 @@ namespace vaxo::platform {
 
 namespace {
 
-    Error last_error()
-    {
-        return make_error(os_error_text(static_cast<int>(GetLastError())));
-    }
-
-    // Closes a handle when it goes out of scope.
-    class Handle {
-    public:
-        explicit Handle(HANDLE handle)
-            : m_handle(handle)
-        {
-        }
-        ~Handle()
-        {
-            if (valid())
-                CloseHandle(m_handle);
-        }
-        Handle(Handle const&) = delete;
-        Handle& operator=(Handle const&) = delete;
-        HANDLE get() const { return m_handle; }
-        bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-
-    private:
-        HANDLE m_handle;
-    };
-
-    constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-    bool write_all(HANDLE file, std::string_view bytes)
-    {
-        while (!bytes.empty()) {
-            DWORD const chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-            DWORD written = 0;
-            if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0)
-                return false;
-            bytes.remove_prefix(written);
-        }
-        return true;
-    }
+    using win32::Handle;
+    using win32::last_error;
+    using win32::SHARE_ALL;
+    using win32::write_all;
 
     Error not_a_file()
     {
         return make_error(std::string(NOT_A_FILE));
     }
 
-    // Only files on a disk: a pipe, a console or another device is never read or written.
     bool is_ordinary(HANDLE file)
     {
-        if (GetFileType(file) != FILE_TYPE_DISK)
-            return false;
         BY_HANDLE_FILE_INFORMATION info {};
-        return GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        return GetFileInformationByHandle(file, &info) && win32::is_ordinary(file, info);
     }
 
     // A new temporary file beside the target, under a name no one else holds.
@@ -148,13 +112,10 @@ Status create_folder_all(std::filesystem::path const& path)
 
 Result<FileMetadata> file_metadata(std::filesystem::path const& path)
 {
-    Handle const file(
-        CreateFileW(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.valid())
-        return last_error();
+    Handle file(INVALID_HANDLE_VALUE);
     BY_HANDLE_FILE_INFORMATION info {};
-    if (!GetFileInformationByHandle(file.get(), &info))
-        return last_error();
+    if (auto found = win32::look_up(path, file, info); !found)
+        return found.error();
     std::uint64_t const size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     bool const folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return FileMetadata { size, folder, !folder && GetFileType(file.get()) == FILE_TYPE_DISK };
@@ -168,18 +129,7 @@ Result<std::string> read_file_bytes(std::filesystem::path const& path, std::size
         return last_error();
     if (!is_ordinary(file.get()))
         return not_a_file();
-    std::string bytes;
-    char chunk[65536];
-    while (bytes.size() < limit) {
-        DWORD const wanted = static_cast<DWORD>(std::min(sizeof chunk, limit - bytes.size()));
-        DWORD got = 0;
-        if (!ReadFile(file.get(), chunk, wanted, &got, nullptr))
-            return last_error();
-        if (got == 0)
-            break;
-        bytes.append(chunk, got);
-    }
-    return bytes;
+    return win32::read_up_to(file.get(), limit);
 }
 
 Status replace_file(std::filesystem::path const& path, std::string_view bytes)
@@ -197,35 +147,6 @@ Status replace_file(std::filesystem::path const& path, std::string_view bytes)
     Error error = last_error();
     DeleteFileW(temporary.c_str());
     return error;
-}
-
-Status append_to_file(std::filesystem::path const& path, std::function<std::string(std::optional<char>)> const& tail)
-{
-    // Without FILE_WRITE_DATA every write lands at the end of the file.
-    Handle const file(CreateFileW(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        return last_error();
-    if (!is_ordinary(file.get()))
-        return not_a_file();
-    LARGE_INTEGER size {};
-    if (!GetFileSizeEx(file.get(), &size))
-        return last_error();
-    std::optional<char> last;
-    if (size.QuadPart > 0) {
-        LARGE_INTEGER position {};
-        position.QuadPart = size.QuadPart - 1;
-        char byte = 0;
-        DWORD got = 0;
-        if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)
-            || !ReadFile(file.get(), &byte, 1, &got, nullptr))
-            return last_error();
-        if (got == 1)
-            last = byte;
-    }
-    if (!write_all(file.get(), tail(last)))
-        return last_error();
-    return {};
 }
 
 Result<bool> create_new_file(std::filesystem::path const& path, std::string_view bytes)

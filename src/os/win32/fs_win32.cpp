@@ -1,4 +1,6 @@
 #include "os/fs.h"
+
+#include "os/win32/file_handle.h"
 #include "os/win32/wide_text.h"
 
 #include <windows.h>
@@ -40,24 +42,11 @@ std::string os_error_text(std::error_code const& error)
 
 Result<std::filesystem::path> canonicalize_path(std::filesystem::path const& path)
 {
-    HANDLE const file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return make_error(os_error_text(static_cast<int>(GetLastError())));
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD length
-        = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-    if (length >= buffer.size()) {
-        buffer.resize(length + 1);
-        length
-            = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
-    }
-    DWORD const error = GetLastError();
-    CloseHandle(file);
-    if (length == 0)
-        return make_error(os_error_text(static_cast<int>(error)));
-    buffer.resize(length);
-    return std::filesystem::path(buffer);
+    win32::Handle const file(
+        CreateFileW(path.c_str(), 0, win32::SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid())
+        return win32::last_error();
+    return win32::final_path(file.get());
 }
 
 }

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vaxo::actions {
 
@@ -24,127 +25,217 @@ namespace {
     constexpr char const* NO_PROGRAMS = "Vaxo doesn't start programs or scripts from files";
     constexpr char const* OUTSIDE = "Vaxo only looks inside your own user folder";
     constexpr char const* NOT_A_FILE = "that's not an ordinary file";
+    constexpr char const* ONLY_REWRITES
+        = "Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files";
+    constexpr char const* ONLY_WRITES_TEXT = "Vaxo only writes text files";
+    constexpr char const* ONLY_ADDS_TO_TEXT = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
 
 }
 
 using FileActionBounds = UserFolders;
 
 // Written out here rather than read from the list, so that a type taken off the list fails.
-TEST_F(FileActionBounds, OpenPathRefusesEveryTypeThatRunsCode)
+constexpr char const* BLOCKED_KINDS[] = {
+    // programs, libraries the shell starts, and old program formats
+    "exe",
+    "com",
+    "pif",
+    "scr",
+    "cpl",
+    // command and PowerShell scripts
+    "bat",
+    "cmd",
+    "ps1",
+    "psm1",
+    "psd1",
+    "ps1xml",
+    "ps2",
+    "ps2xml",
+    "psc1",
+    "psc2",
+    "msh",
+    "msh1",
+    "msh2",
+    "mshxml",
+    "msh1xml",
+    "msh2xml",
+    // Windows Script Host
+    "vbs",
+    "vbe",
+    "vb",
+    "js",
+    "jse",
+    "wsf",
+    "wsh",
+    "wsc",
+    "ws",
+    "sct",
+    // other interpreters and automation tools
+    "jar",
+    "jnlp",
+    "py",
+    "pyw",
+    "pyc",
+    "pyo",
+    "pyz",
+    "pyzw",
+    "pl",
+    "rb",
+    "rbw",
+    "lua",
+    "ahk",
+    "au3",
+    "a3x",
+    // shortcuts and links to commands, folders and searches
+    "lnk",
+    "url",
+    "website",
+    "scf",
+    "shb",
+    "shs",
+    "rdp",
+    "settingcontent-ms",
+    "library-ms",
+    "search-ms",
+    "searchconnector-ms",
+    // installers, packages and patches
+    "msi",
+    "msp",
+    "mst",
+    "msu",
+    "msix",
+    "msixbundle",
+    "appx",
+    "appxbundle",
+    "appinstaller",
+    "ppkg",
+    "application",
+    "appref-ms",
+    "xbap",
+    "gadget",
+    "xll",
+    "inf",
+    "ins",
+    "isp",
+    "diagcab",
+    "mof",
+    // consoles, registry, help, sandboxes and themes
+    "msc",
+    "reg",
+    "chm",
+    "hlp",
+    "hta",
+    "wsb",
+    "theme",
+    "themepack",
+    "deskthemepack",
+    // disk images, which open as a drive whose programs run from there
+    "iso",
+    "img",
+    "vhd",
+    "vhdx",
+    // documents and add-ins that carry macros, and spreadsheet queries and formats that run commands
+    "docm",
+    "dotm",
+    "xlsm",
+    "xltm",
+    "xlam",
+    "xla",
+    "xlm",
+    "pptm",
+    "potm",
+    "ppam",
+    "ppa",
+    "ppsm",
+    "sldm",
+    "iqy",
+    "dqy",
+    "slk",
+    // saved web archives, opened outside the browser's sandbox
+    "mht",
+    "mhtml",
+    // the desktops here: shell scripts, launchers, self-running programs and packages
+    "sh",
+    "bash",
+    "zsh",
+    "desktop",
+    "appimage",
+    "run",
+    "deb",
+    "rpm",
+    "snap",
+    "flatpakref",
+    "flatpakrepo",
+};
+
+TEST_F(FileActionBounds, OpenPathRefusesEveryKindThatRunsAndOpensTheRest)
 {
-    char const* const blocked[] = {
-        // programs, libraries the shell starts, and old program formats
-        "exe",
-        "com",
-        "pif",
-        "scr",
-        "cpl",
-        // command and PowerShell scripts
-        "bat",
-        "cmd",
-        "ps1",
-        "psm1",
-        "psd1",
-        "ps1xml",
-        "ps2",
-        "ps2xml",
-        "psc1",
-        "psc2",
-        "msh",
-        "msh1",
-        "msh2",
-        "mshxml",
-        "msh1xml",
-        "msh2xml",
-        // Windows Script Host
-        "vbs",
-        "vbe",
-        "vb",
-        "js",
-        "jse",
-        "wsf",
-        "wsh",
-        "wsc",
-        "ws",
-        "sct",
-        // other interpreters
-        "jar",
-        "jnlp",
-        "py",
-        "pyw",
-        "pyc",
-        "pyo",
-        "pyz",
-        "pyzw",
-        // shortcuts and links to commands, folders and searches
-        "lnk",
-        "url",
-        "website",
-        "scf",
-        "shb",
-        "shs",
-        "rdp",
-        "settingcontent-ms",
-        "library-ms",
-        "search-ms",
-        "searchconnector-ms",
-        // installers, packages and patches
-        "msi",
-        "msp",
-        "mst",
-        "msu",
-        "msix",
-        "msixbundle",
-        "appx",
-        "appxbundle",
-        "appinstaller",
-        "ppkg",
-        "application",
-        "appref-ms",
-        "xbap",
-        "gadget",
-        "xll",
-        "inf",
-        "ins",
-        "isp",
-        "diagcab",
-        "mof",
-        // consoles, registry and help
-        "msc",
-        "reg",
-        "chm",
-        "hlp",
-        "hta",
-        // pages a browser would run scripts from
-        "html",
-        "htm",
-        "mht",
-        "mhtml",
-        "xht",
-        "xhtml",
+    constexpr auto PLAIN = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    struct Case {
+        std::string name;
+        std::string content;
+        std::filesystem::perms permissions;
+        bool opened;
     };
-    for (char const* extension : blocked) {
-        SCOPED_TRACE(extension);
-        for (std::string const& name : { std::string("payload.") + extension, std::string("PAYLOAD.") + extension }) {
-            auto const file = home / "Videos" / "Vaxo Recordings" / name;
-            write_file(file, "x");
-            EXPECT_EQ(error(action_open_path(context, { { "path", file.string() } })), NO_PROGRAMS);
-        }
+    std::vector<Case> cases;
+    for (char const* extension : BLOCKED_KINDS) {
+        cases.push_back({ std::string("payload.") + extension, "x", PLAIN, false });
+        cases.push_back({ std::string("PAYLOAD.") + extension, "x", PLAIN, false });
     }
-    EXPECT_EQ(std::size(blocked), BLOCKED_EXTENSIONS.size());
-    EXPECT_TRUE(platform.opened_paths.empty());
+    std::string const launcher = "[Desktop Entry]\nType=Application\nExec=sh -c 'echo owned'\n";
+    Case const special[] = {
+        // Names that only look like a blocked kind, and web pages, which the browser runs in its sandbox.
+        { "notes.txt", "x", PLAIN, true },
+        { "plan.pdf", "x", PLAIN, true },
+        { "exe", "x", PLAIN, true },
+        { "movie.webm", "x", PLAIN, true },
+        { "archive.py.txt", "x", PLAIN, true },
+        { "report.html", "<p>hello</p>", PLAIN, true },
+        { "REPORT.HTM", "<p>hello</p>", PLAIN, true },
+        { "page.xhtml", "<p/>", PLAIN, true },
+        { "page.xht", "<p/>", PLAIN, true },
+        // Whatever its name, a file that may be run as a program is one.
+        { "notes.txt", "#!/bin/sh\necho owned\n", std::filesystem::perms::owner_all, false },
+        { "tool", "x", std::filesystem::perms::owner_all, false },
+        { "photo.jpg", "x", PLAIN | std::filesystem::perms::others_exec, false },
+        { "list.csv", "x", PLAIN | std::filesystem::perms::group_exec, false },
+        // A desktop launcher runs its command when opened, whatever its name.
+        { "readme", launcher, PLAIN, false },
+        { "notes.txt", "\xEF\xBB\xBF# made by hand\n\n  [Desktop Entry]  \r\nExec=x\n", PLAIN, false },
+        { "old.txt", "[KDE Desktop Entry]\nExec=x\n", PLAIN, false },
+        // A file that only mentions one is text.
+        { "howto.md", "To make a launcher, write:\n[Desktop Entry]\nExec=x\n", PLAIN, true },
+        { "empty.txt", "", PLAIN, true },
+        { "comments.txt", "# only\n# comments\n", PLAIN, true },
+    };
+    cases.insert(cases.end(), std::begin(special), std::end(special));
+    auto const folder = home / "Videos" / "Vaxo Recordings";
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name + " " + c.content);
+        platform.opened_paths.clear();
+        auto const file = folder / c.name;
+        write_file(file, c.content);
+        std::filesystem::permissions(file, c.permissions);
+        auto const outcome = action_open_path(context, { { "path", file.string() } });
+        if (c.opened) {
+            EXPECT_EQ(ok(outcome), "opened " + file.string());
+            EXPECT_EQ(platform.opened_paths, std::vector<std::string> { file.string() });
+        } else {
+            EXPECT_EQ(error(outcome), NO_PROGRAMS);
+            EXPECT_TRUE(platform.opened_paths.empty());
+        }
+        std::filesystem::remove(file);
+    }
+    EXPECT_EQ(std::size(BLOCKED_KINDS), BLOCKED_EXTENSIONS.size());
     EXPECT_TRUE(platform.opened.empty());
 
-    // Names that only look like one of them are opened.
-    for (char const* name : { "notes.txt", "plan.pdf", "exe", "movie.webm", "archive.py.txt" }) {
-        SCOPED_TRACE(name);
-        write_file(documents() / name, "x");
-        EXPECT_EQ(ok(action_open_path(context, { { "path", (documents() / name).string() } })),
-            "opened " + (documents() / name).string());
-    }
+    // Folders carry execute bits to be entered, and open in the file manager.
+    std::filesystem::create_directories(folder / "Trips");
+    EXPECT_EQ(ok(action_open_path(context, { { "path", (folder / "Trips").string() } })),
+        "opened " + (folder / "Trips").string());
 }
 
-TEST_F(FileActionBounds, ScriptsAndPagesStayTextButAreNeverOpenedAfterAWrite)
+TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
 {
     struct Case {
         char const* name;
@@ -152,8 +243,8 @@ TEST_F(FileActionBounds, ScriptsAndPagesStayTextButAreNeverOpenedAfterAWrite)
     };
     Case const cases[] = {
         { "tool.py", false },
-        { "page.html", false },
-        { "page.htm", false },
+        { "page.html", true },
+        { "page.htm", true },
         { "notes.txt", true },
     };
     for (auto const& c : cases) {
@@ -170,8 +261,19 @@ TEST_F(FileActionBounds, ScriptsAndPagesStayTextButAreNeverOpenedAfterAWrite)
         EXPECT_EQ(platform.opened_paths.size(), c.opened ? 2u : 0u);
     }
     platform.opened_paths.clear();
-    EXPECT_EQ(ok(action_create_file(context, { { "name", "page.html" }, { "content", "<p>" }, { "open", true } })),
-        "saved " + (vaxo_folder() / "page (2).html").string());
+    EXPECT_EQ(ok(action_create_file(context, { { "name", "report.html" }, { "content", "<p>" }, { "open", true } })),
+        "saved " + (vaxo_folder() / "report.html").string());
+    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "report.html").string() });
+
+    // A file that may be run, or a launcher, is written as asked but not opened.
+    platform.opened_paths.clear();
+    write_file(vaxo_folder() / "run.txt", "old");
+    std::filesystem::permissions(vaxo_folder() / "run.txt", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(ok(action_write_file(context, { { "name", "run.txt" }, { "content", "echo" }, { "open", true } }))
+                    .starts_with("rewrote "));
+    EXPECT_TRUE(ok(action_create_file(context,
+                       { { "name", "launch.txt" }, { "content", "[Desktop Entry]\nExec=x" }, { "open", true } }))
+                    .starts_with("saved "));
     EXPECT_TRUE(platform.opened_paths.empty());
 }
 
@@ -188,7 +290,7 @@ TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
     EXPECT_EQ(
         error(action_append_file(context, { { "path", (vaxo_folder() / "escape.txt").string() }, { "text", "x" } })),
         OUTSIDE);
-    EXPECT_EQ(error(action_write_file(context, { { "name", "escape.txt" }, { "content", "x" } })), OUTSIDE);
+    EXPECT_EQ(error(action_write_file(context, { { "name", "escape.txt" }, { "content", "x" } })), ONLY_REWRITES);
     EXPECT_EQ(
         error(action_append_file(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })), OUTSIDE);
     EXPECT_EQ(read_file(outside / "target.txt"), "old");
@@ -198,6 +300,56 @@ TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
         "added to " + (vaxo_folder() / "diary.txt").string());
     EXPECT_EQ(read_file(documents() / "diary.txt"), "old\r\nnew");
     EXPECT_TRUE(std::filesystem::is_symlink(vaxo_folder() / "diary.txt"));
+}
+
+// A link in Documents\Vaxo is held to the rules of the file it leads to, as its path would be.
+TEST_F(FileActionBounds, ANameIsCheckedWhereItsLinkLeads)
+{
+    write_file(home / ".bashrc", "# shell");
+    write_file(home / ".ssh" / "authorized_keys", "ssh-ed25519 mine");
+    write_file(vaxo_folder() / "tool.bat", "@echo off");
+    write_file(documents() / "report.txt", "old");
+    write_file(outside / "target.txt", "old");
+    std::filesystem::create_symlink(home / ".bashrc", vaxo_folder() / "notes.txt");
+    std::filesystem::create_symlink(home / ".ssh" / "authorized_keys", vaxo_folder() / "keys.md");
+    std::filesystem::create_symlink(vaxo_folder() / "tool.bat", vaxo_folder() / "notes2.txt");
+    std::filesystem::create_symlink(documents() / "report.txt", vaxo_folder() / "report.txt");
+    std::filesystem::create_symlink(outside / "target.txt", vaxo_folder() / "escape.txt");
+    // By path the same file gets the same answer, but where it lies outside the profile folder.
+    struct Case {
+        char const* action;
+        char const* name;
+        std::string error;
+        std::string error_by_path;
+    };
+    Case const cases[] = {
+        { "append_file", "notes.txt", ONLY_ADDS_TO_TEXT, ONLY_ADDS_TO_TEXT },
+        { "append_file", "keys.md", ONLY_ADDS_TO_TEXT, ONLY_ADDS_TO_TEXT },
+        { "append_file", "notes2.txt", ONLY_ADDS_TO_TEXT, ONLY_ADDS_TO_TEXT },
+        { "append_file", "escape.txt", OUTSIDE, OUTSIDE },
+        { "write_file", "notes.txt", ONLY_REWRITES, ONLY_REWRITES },
+        { "write_file", "keys.md", ONLY_REWRITES, ONLY_REWRITES },
+        { "write_file", "notes2.txt", ONLY_WRITES_TEXT, ONLY_WRITES_TEXT },
+        { "write_file", "report.txt", ONLY_REWRITES, ONLY_REWRITES },
+        { "write_file", "escape.txt", ONLY_REWRITES, OUTSIDE },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.name);
+        auto const run = [&](Json request) {
+            request["text"] = "echo owned";
+            request["content"] = "echo owned";
+            return std::string_view(c.action) == "write_file" ? action_write_file(context, request)
+                                                              : action_append_file(context, request);
+        };
+        EXPECT_EQ(error(run({ { "name", c.name } })), c.error);
+        EXPECT_EQ(error(run({ { "path", (vaxo_folder() / c.name).string() } })), c.error_by_path);
+    }
+    EXPECT_EQ(read_file(home / ".bashrc"), "# shell");
+    EXPECT_EQ(read_file(home / ".ssh" / "authorized_keys"), "ssh-ed25519 mine");
+    EXPECT_EQ(read_file(vaxo_folder() / "tool.bat"), "@echo off");
+    EXPECT_EQ(read_file(documents() / "report.txt"), "old");
+    EXPECT_EQ(read_file(outside / "target.txt"), "old");
+    EXPECT_TRUE(platform.opened_paths.empty());
 }
 
 TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)

@@ -184,7 +184,7 @@ TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
         { { { "name", "notes.txt" }, { "content", "a\nb" } }, "rewrote " + notes, "" },
         { { { "path", notes }, { "content", "c\r\nd" } }, "rewrote " + notes, "" },
         { { { "path", (documents() / "report.txt").string() }, { "content", "x" } }, "", ONLY_REWRITES },
-        { { { "name", "escape.txt" }, { "content", "x" } }, "", "Vaxo only looks inside your own user folder" },
+        { { { "name", "escape.txt" }, { "content", "x" } }, "", ONLY_REWRITES },
         { { { "name", "missing.txt" } }, "", "there's no file called missing.txt in Documents\\Vaxo" },
         { { { "path", (vaxo_folder() / "missing.txt").string() } }, "", "that file or folder doesn't exist" },
         { { { "name", "run.bat" } }, "", "Vaxo only writes text files" },

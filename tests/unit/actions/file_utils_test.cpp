@@ -85,8 +85,9 @@ TEST(ExtensionLists, OnlyScriptsWindowsRunsAsTheyAreAreNeverWritten)
         { "ps1", true, false },
         { "js", true, false },
         { "py", true, true },
-        { "html", true, true },
-        { "htm", true, true },
+        { "html", false, true },
+        { "htm", false, true },
+        { "mht", true, false },
         { "txt", false, true },
         { "md", false, true },
         { "exe", true, false },
@@ -156,7 +157,7 @@ TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
         auto const result = resolve_user_path(platform, c.path);
         if (c.resolved) {
             ASSERT_TRUE(result) << result.message();
-            EXPECT_EQ(*result, *c.resolved);
+            EXPECT_EQ(result->path, *c.resolved);
             continue;
         }
         ASSERT_FALSE(result);
@@ -175,11 +176,11 @@ TEST_F(ResolveUserPath, ResolvesRelativePathsAgainstTheCurrentFolder)
     auto const dot = resolve_user_path(platform, ".");
     std::filesystem::current_path(previous);
     ASSERT_TRUE(inside);
-    EXPECT_EQ(*inside, home / "Documents" / "a.txt");
+    EXPECT_EQ(inside->path, home / "Documents" / "a.txt");
     ASSERT_FALSE(escaping);
     EXPECT_EQ(escaping.message(), "Vaxo only looks inside your own user folder");
     ASSERT_TRUE(dot);
-    EXPECT_EQ(*dot, home);
+    EXPECT_EQ(dot->path, home);
 }
 
 TEST_F(ResolveUserPath, NeedsAProfileFolderAndCanonicalisesIt)
@@ -210,6 +211,9 @@ TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
     write_file(vaxo_folder() / "notes.txt", "n");
     write_file(home / "Desktop" / "other.txt", "o");
     std::filesystem::create_directories(vaxo_folder() / "folder.txt");
+    // A name's link is followed wherever it leads; the actions hold that file to their rules.
+    std::filesystem::create_symlink(outside / "far.txt", vaxo_folder() / "far.txt");
+    write_file(outside / "far.txt", "f");
     struct Case {
         std::string json;
         std::optional<std::filesystem::path> resolved;
@@ -223,6 +227,7 @@ TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
         { R"({"path":"","name":"notes.txt"})", vaxo_folder() / "notes.txt", "" },
         { R"({"path":7,"name":"notes.txt"})", vaxo_folder() / "notes.txt", "" },
         { R"({"name":"folder.txt"})", vaxo_folder() / "folder.txt", "" },
+        { R"({"name":"far.txt"})", vaxo_folder() / "far.txt", "" },
         { R"({})", std::nullopt, "which file? (give its path or name)" },
         { R"({"name":"/.."})", std::nullopt, "which file? (give its path or name)" },
         { R"(["notes.txt"])", std::nullopt, "which file? (give its path or name)" },
@@ -234,7 +239,8 @@ TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
         auto const result = resolve_target_file(platform, request(c.json));
         if (c.resolved) {
             ASSERT_TRUE(result) << result.message();
-            EXPECT_EQ(*result, *c.resolved);
+            EXPECT_EQ(result->shown, *c.resolved);
+            EXPECT_EQ(result->checked.path, std::filesystem::canonical(*c.resolved));
             continue;
         }
         ASSERT_FALSE(result);

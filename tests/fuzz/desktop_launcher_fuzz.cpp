@@ -1,0 +1,20 @@
+#include "os/desktop_launcher.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+// Any file content, cut at every point: when the whole is a launcher, each head of it that is read
+// in its place is taken for one too, so no launcher is opened because only its head was read.
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
+{
+    std::string_view const content(reinterpret_cast<char const*>(data), size);
+    if (!vaxo::platform::may_be_desktop_launcher(content, true))
+        return 0;
+    for (std::size_t cut = 0; cut < content.size(); ++cut) {
+        if (!vaxo::platform::may_be_desktop_launcher(content.substr(0, cut), false))
+            std::abort();
+    }
+    return 0;
+}
