@@ -57,8 +57,9 @@ Standin const& standin()
 void run_powershell_round_trip(benchmark::State& state)
 {
     standin();
+    vaxo::actions::PowerShellSlots slots;
     for (auto _ : state) {
-        auto result = vaxo::actions::run_powershell(SCRIPT, {}, 20);
+        auto result = vaxo::actions::run_powershell(slots, SCRIPT, {}, 20);
         if (!result || *result != "hello")
             state.SkipWithError("unexpected output");
         benchmark::DoNotOptimize(result);

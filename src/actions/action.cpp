@@ -46,32 +46,6 @@ std::string cut_text(std::string_view text, std::size_t n)
     return head + "\xE2\x80\xA6 (cut short)";
 }
 
-void ActionThreads::started()
-{
-    std::lock_guard lock(m_lock);
-    ++m_running;
-}
-
-void ActionThreads::finished()
-{
-    std::lock_guard lock(m_lock);
-    --m_running;
-    if (m_running == 0)
-        m_idle.notify_all();
-}
-
-std::size_t ActionThreads::running()
-{
-    std::lock_guard lock(m_lock);
-    return m_running;
-}
-
-void ActionThreads::wait_until_idle()
-{
-    std::unique_lock lock(m_lock);
-    m_idle.wait(lock, [this] { return m_running == 0; });
-}
-
 QuestionGate::Turn QuestionGate::question()
 {
     return wait_for_turn(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/powershell_slots.h"
+#include "os/thread.h"
 #include "platform/platform.h"
 #include "support/json.h"
 #include "support/result.h"
@@ -64,19 +66,27 @@ struct PcConsent {
     }
 };
 
-// Counts the request threads that are still running. Request threads are detached, so whoever owns
-// what they reference (the platform, the consent) waits here before letting it go.
-class ActionThreads {
-public:
-    void started();
-    void finished();
-    std::size_t running();
-    void wait_until_idle();
+// At most this many requests run at once, each on a thread of its own. A few dozen is more than
+// a person's page asks for at once (a request is answered in well under a millisecond unless it
+// waits for the user or PowerShell), and few enough that a page flooding the program costs it a
+// few megabytes of stacks rather than all the threads and memory the system has.
+inline constexpr std::size_t MAX_REQUEST_THREADS = 32;
+// Requests beyond MAX_REQUEST_THREADS wait, in order, for a free thread; beyond this many they are
+// answered at once with TOO_MANY_REQUESTS. A page's burst of a few hundred quick requests fits;
+// each waiting request holds only its parsed title, which the web engine keeps to a few thousand
+// characters.
+inline constexpr std::size_t MAX_WAITING_REQUESTS = 1024;
+inline constexpr std::string_view TOO_MANY_REQUESTS = "too many requests at once";
 
-private:
-    std::mutex m_lock;
-    std::condition_variable m_idle;
-    std::size_t m_running = 0;
+// The request threads. Detached, so whoever owns what they reach (the platform, the consent, the
+// gate) waits for wait_until_idle before letting it go.
+class ActionThreads : public platform::ThreadPool {
+public:
+    explicit ActionThreads(Limits limits = { .threads = MAX_REQUEST_THREADS, .waiting = MAX_WAITING_REQUESTS },
+        platform::ThreadStarter start = platform::start_detached_thread)
+        : ThreadPool(limits, std::move(start))
+    {
+    }
 };
 
 // Keeps our own questions to the user and the input that actions synthesise apart. Requests run
@@ -122,17 +132,17 @@ private:
     std::size_t m_waiting = 0;
 };
 
-// What an action may reach: the platform, the consent, the question gate, and the window whose page
-// asked. Request threads hold a copy, so the platform, the consent, the gate and the thread counter
-// must outlive every request thread: the application's state lives until the process ends, and
-// tests wait for ActionThreads::wait_until_idle before destroying theirs.
+// What an action may reach: the platform, the consent, the question gate, the PowerShell slots,
+// and the window whose page asked. Request threads hold a copy, so all of these must outlive every
+// request thread: the application's state lives until the process ends, and tests wait for
+// ActionThreads::wait_until_idle before destroying theirs.
 struct ActionContext {
     platform::Platform& platform;
     PcConsent& consent;
     QuestionGate& questions;
     std::mutex& file_write_lock;
+    PowerShellSlots& powershell;
     std::string window = "orb";
-    ActionThreads* threads = nullptr; // told when a request thread starts and ends; may be null
     // Set when a dialog can never deliver its answer (the event loop has ended): the request then
     // ends without a reply.
     bool unanswerable = false;

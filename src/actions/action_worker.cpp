@@ -1,14 +1,10 @@
 #include "actions/action_worker.h"
 
 #include "actions/dispatch.h"
-#include "os/thread.h"
 #include "support/utf8.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <new>
-#include <system_error>
 #include <utility>
 
 namespace vaxo::actions {
@@ -23,12 +19,6 @@ namespace {
         } catch (std::exception const&) {
             return make_error("that action failed unexpectedly");
         }
-    }
-
-    [[noreturn]] void fail_to_start_thread()
-    {
-        std::fputs("Vaxo couldn't start a thread for a PC action\n", stderr);
-        std::abort();
     }
 
 }
@@ -57,7 +47,7 @@ void action_worker(ActionContext context, std::string id, ActionRequest request)
     }
 }
 
-void on_pc_command(ActionContext context, std::string_view argument)
+void on_pc_command(ActionThreads& threads, ActionContext context, std::string_view argument)
 {
     std::optional<Json> parsed;
     std::string id;
@@ -71,24 +61,24 @@ void on_pc_command(ActionContext context, std::string_view argument)
     } catch (std::bad_alloc const&) {
         return;
     }
-    ActionThreads* const threads = context.threads;
-    if (threads)
-        threads->started();
-    // A thread left idle by an earlier request is woken at once, where a new one would queue
-    // behind everything runnable on a busy machine: most of a cheap request's round trip.
-    Status started;
+    // Kept for a reply on this thread should no request thread take the request.
+    platform::Platform& platform = context.platform;
+    std::string const window = context.window;
+    std::string refused_id = id;
+    std::optional<platform::ThreadPool::Refusal> refused;
     try {
-        started = platform::spawn_thread([worker_context = std::move(context), worker_id = std::move(id),
-                                             request = std::move(*parsed), threads]() mutable {
-            action_worker(std::move(worker_context), std::move(worker_id), std::move(request));
-            if (threads)
-                threads->finished();
-        });
-    } catch (std::exception const&) {
-        fail_to_start_thread();
+        refused = threads.run(
+            [worker_context = std::move(context), worker_id = std::move(id), request = std::move(*parsed)]() mutable {
+                action_worker(std::move(worker_context), std::move(worker_id), std::move(request));
+            });
+    } catch (std::bad_alloc const&) {
+        return;
     }
-    if (!started)
-        fail_to_start_thread();
+    if (!refused)
+        return;
+    std::string const message
+        = refused->full ? std::string(TOO_MANY_REQUESTS) : std::string(NO_THREAD_PREFIX) + refused->error;
+    (void)platform.eval_in_webview(window, reply_script(refused_id, action_result(make_error(message))));
 }
 
 }

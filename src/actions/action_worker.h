@@ -8,14 +8,16 @@
 namespace vaxo::actions {
 
 inline constexpr std::string_view REPLY_PREFIX = "window.__pcDone&&window.__pcDone(";
+// Followed by the system's text. Only this request goes without an answer to what it asked for.
+inline constexpr std::string_view NO_THREAD_PREFIX = "couldn't start a thread for that request: ";
 
 // The "pc" title command, on the UI thread: parses the argument as one JSON value (only JSON white
-// space around it) and runs action_worker on a detached request thread of its own (a new one, or
-// one that an earlier request has left idle); returns at once.
-// An argument that is not JSON starts nothing and gets no reply. Requests are neither queued nor
-// limited. The context's platform, consent and thread counter must outlive the request thread
-// (see ActionContext). A thread that cannot be started ends the program.
-void on_pc_command(ActionContext context, std::string_view argument);
+// space around it) and runs action_worker on one of the request threads; returns at once.
+// An argument that is not JSON starts nothing and gets no reply. A request for which no thread can
+// be had, because MAX_REQUEST_THREADS run and MAX_WAITING_REQUESTS wait or because the system
+// cannot start one, is answered at once with an error. The context's platform, consent, gate and
+// slots and the threads must outlive the request (see ActionContext).
+void on_pc_command(ActionThreads& threads, ActionContext context, std::string_view argument);
 
 // The body of a request thread: runs the request and hands the reply script to the requesting
 // window's web view, unless a dialog could never deliver its answer. Never throws.

@@ -25,7 +25,7 @@ ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
     // page may choose to run.
     if (!ask_user(context, std::move(confirmation->question)))
         return make_error("you said no to that command");
-    return command_reply(run_script(command_run(std::move(confirmation->command))));
+    return command_reply(run_script(context, command_run(std::move(confirmation->command))));
 }
 
 ActionOutcome action_type(ActionContext& context, ActionRequest const& request)

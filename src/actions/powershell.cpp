@@ -68,7 +68,7 @@ std::chrono::steady_clock::time_point powershell_deadline(
 }
 
 Result<std::string> collect_powershell(
-    platform::Child child, std::uint64_t seconds, ThreadStarter const& start_thread, Clock const& now)
+    platform::Child child, std::uint64_t seconds, platform::ThreadStarter const& start_thread, Clock const& now)
 {
     // The waiter owns the child; the runner keeps only the handle through which it can stop the
     // tree, which does nothing once the waiter has collected the child's end.
@@ -96,7 +96,15 @@ Result<std::string> collect_powershell(
     return powershell_output_text((*message)->out, (*message)->err);
 }
 
-Result<std::string> run_powershell(std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
+Result<std::string> run_powershell(
+    PowerShellSlots& powershell, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
+{
+    auto const turn = powershell.take();
+    return run_powershell(turn, script, std::move(envs), seconds);
+}
+
+Result<std::string> run_powershell(
+    PowerShellSlots::Slot const&, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
 {
     auto child = platform::spawn_process(powershell_command(script, envs));
     if (!child)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/powershell_slots.h"
 #include "os/process.h"
 #include "os/thread.h"
 #include "support/channel.h"
@@ -32,10 +33,15 @@ inline constexpr std::string_view SCRIPT_PREFIX
 platform::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs);
 
 // Runs a fixed script in a hidden powershell.exe under a time-out that stops the whole process
-// tree; returns the cleaned output or a short error text. Blocks the calling thread until the
-// output has arrived, or the time-out has run out and the tree has been stopped, or the start has
-// failed.
-Result<std::string> run_powershell(std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
+// tree; returns the cleaned output or a short error text. First waits for a turn among the PowerShell slots;
+// the time-out starts once the process has started. Blocks the calling thread until the output has
+// arrived, or the time-out has run out and the tree has been stopped, or the start has failed; the
+// turn is held until then.
+Result<std::string> run_powershell(
+    PowerShellSlots& powershell, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
+// The same in a turn the caller already holds.
+Result<std::string> run_powershell(
+    PowerShellSlots::Slot const& turn, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
 
 // The one message of a waiter thread: the child's output, or the error that ended the wait.
 using WaiterMessage = Result<platform::ProcessOutput>;
@@ -56,10 +62,10 @@ std::chrono::steady_clock::time_point powershell_deadline(
 // What run_powershell does once the child has started. The thread starter and the clock the
 // deadline is read from are parameters, so that a failing starter and a deadline already passed
 // can be tried.
-using ThreadStarter = std::function<Status(std::function<void()>)>;
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 Result<std::string> collect_powershell(platform::Child child, std::uint64_t seconds,
-    ThreadStarter const& start_thread = platform::spawn_thread, Clock const& now = std::chrono::steady_clock::now);
+    platform::ThreadStarter const& start_thread = platform::spawn_thread,
+    Clock const& now = std::chrono::steady_clock::now);
 
 // The text of a child's output: standard output, with standard error joined after a line feed
 // unless it is PowerShell's serialised error stream; decoded leniently and trimmed.

@@ -18,11 +18,19 @@ bool holds_nul(std::string_view value)
     return value.find('\0') != std::string_view::npos;
 }
 
-Result<std::string> run_script(ScriptRun const& run)
+Result<std::string> run_script(ActionContext& context, ScriptRun const& run)
 {
     if (any_value_holds_nul(run))
         return make_error(std::string(NUL_IN_REQUEST));
-    return run_powershell(run.script, run.envs, run.seconds);
+    auto const turn = context.powershell.take();
+    return run_script(turn, run);
+}
+
+Result<std::string> run_script(PowerShellSlots::Slot const& turn, ScriptRun const& run)
+{
+    if (any_value_holds_nul(run))
+        return make_error(std::string(NUL_IN_REQUEST));
+    return run_powershell(turn, run.script, run.envs, run.seconds);
 }
 
 Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run)
@@ -30,7 +38,7 @@ Result<std::string> run_input_script(ActionContext& context, ScriptRun const& ru
     if (any_value_holds_nul(run))
         return make_error(std::string(NUL_IN_REQUEST));
     auto const turn = context.questions.input();
-    return run_script(run);
+    return run_script(context, run);
 }
 
 ActionOutcome ok_output(Result<std::string> output)

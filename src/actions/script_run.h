@@ -24,12 +24,16 @@ inline constexpr std::string_view NUL_IN_REQUEST = "the request holds a NUL char
 // No child can be given a value with a NUL in it: the system would end the value there.
 bool holds_nul(std::string_view value);
 
-// Runs the script through run_powershell. Blocks the calling thread up to the time-out. A value
-// holding a NUL fails with NUL_IN_REQUEST and starts nothing.
-Result<std::string> run_script(ScriptRun const& run);
+// Runs the script through run_powershell, in turn with every other run (the context's PowerShell
+// slots). Blocks the calling thread while it waits for its turn and then up to the time-out. A
+// value holding a NUL fails with NUL_IN_REQUEST and starts nothing.
+Result<std::string> run_script(ActionContext& context, ScriptRun const& run);
+// The same in a PowerShell turn the caller already holds.
+Result<std::string> run_script(PowerShellSlots::Slot const& turn, ScriptRun const& run);
 
 // run_script for the scripts that press keys, type or move the focus: first waits until no dialog
-// of ours waits for an answer (QuestionGate), so that the time-out starts only when the script does.
+// of ours waits for an answer (QuestionGate), then for its turn among the PowerShell slots; the
+// time-out starts only when the script does.
 Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run);
 
 // The output as the action's ok text; an error of the runner passes through unchanged.

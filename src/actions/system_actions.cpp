@@ -9,12 +9,14 @@ ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
 {
     // Hiding and showing the orb moves the focus, which must not happen under an open question.
     auto const turn = context.questions.input();
+    // Taken before the orb goes, so that it is out of the way only while the capture runs.
+    auto const powershell_turn = context.powershell.take();
     auto const was_visible = context.platform.window_is_visible(context.window);
     bool const visible = was_visible && *was_visible;
     // Hidden even when it looked hidden already, in case it is on its way to being shown.
     (void)context.platform.window_hide(context.window);
     std::this_thread::sleep_for(std::chrono::milliseconds(SCREENSHOT_HIDE_MILLISECONDS));
-    auto output = run_script(run);
+    auto output = run_script(powershell_turn, run);
     if (visible)
         (void)context.platform.window_show(context.window);
     return screenshot_reply(std::move(output));
@@ -39,9 +41,9 @@ ActionOutcome action_open_app(ActionContext& context, ActionRequest const& reque
     return open_app_reply(run_input_script(context, *run), run->envs.back().value);
 }
 
-ActionOutcome action_info(ActionContext&, ActionRequest const&)
+ActionOutcome action_info(ActionContext& context, ActionRequest const&)
 {
-    return info_reply(run_script(info_run()));
+    return info_reply(run_script(context, info_run()));
 }
 
 ActionOutcome action_screenshot(ActionContext& context, ActionRequest const&)

@@ -13,67 +13,144 @@ namespace vaxo::platform {
 
 namespace {
 
-    // How long a thread without a body waits for one before it ends.
+    // How long a thread without a body waits for one before it ends. A new thread is scheduled behind
+    // everything that is already runnable, a waiting one that is woken is not, which on a busy machine
+    // is the difference between milliseconds and microseconds per body.
     constexpr std::chrono::seconds IDLE_LIFETIME(30);
 
-    // Threads whose bodies have ended, waiting for new ones. A new thread is scheduled behind
-    // everything that is already runnable, a waiting one that is woken is not, which on a busy machine
-    // is the difference between milliseconds and microseconds per start.
-    class IdleThreads {
-    public:
-        Status run(std::function<void()> body)
-        {
-            {
-                std::lock_guard lock(m_lock);
-                if (m_idle > m_bodies.size()) {
-                    m_bodies.push_back(std::move(body));
-                    m_arrived.notify_one();
-                    return {};
-                }
-            }
-            try {
-                std::thread([this, first = std::move(body)]() mutable { serve(std::move(first)); }).detach();
-            } catch (std::system_error const& error) {
-                return make_error(os_error_text(error.code()));
-            }
-            return {};
-        }
+}
 
-    private:
-        void serve(std::function<void()> body)
-        {
-            while (true) {
-                body();
-                body = nullptr;
-                std::unique_lock lock(m_lock);
-                ++m_idle;
-                bool const arrived = m_arrived.wait_for(lock, IDLE_LIFETIME, [this] { return !m_bodies.empty(); });
-                --m_idle;
-                if (!arrived)
-                    return;
-                body = std::move(m_bodies.front());
-                m_bodies.pop_front();
-            }
-        }
-
-        std::mutex m_lock;
-        std::condition_variable m_arrived;
-        std::deque<std::function<void()>> m_bodies;
-        std::size_t m_idle = 0;
-    };
-
-    // Never destroyed: detached threads may still wait on it while the process ends.
-    IdleThreads& idle_threads()
+struct ThreadPool::State {
+    State(Limits limits_, ThreadStarter start_)
+        : limits(limits_)
+        , start(std::move(start_))
     {
-        static auto* threads = new IdleThreads;
-        return *threads;
+    }
+
+    Limits const limits;
+    ThreadStarter const start;
+    std::mutex lock;
+    std::condition_variable arrived; // a body for a waiting thread, or the pool closing
+    std::condition_variable ended; // the last body taken has ended
+    std::deque<std::function<void()>> bodies;
+    std::size_t threads = 0;
+    std::size_t waiting_threads = 0;
+    std::size_t running = 0;
+    bool closing = false;
+};
+
+namespace {
+
+    void body_ended(ThreadPool::State& state)
+    {
+        if (--state.running == 0)
+            state.ended.notify_all();
+    }
+
+    void serve(std::shared_ptr<ThreadPool::State> const& state, std::function<void()> body)
+    {
+        while (true) {
+            body();
+            // Gone before the body counts as ended: its captures may reach what the owner frees then.
+            body = nullptr;
+            std::unique_lock lock(state->lock);
+            body_ended(*state);
+            ++state->waiting_threads;
+            bool const arrived = state->arrived.wait_for(
+                lock, IDLE_LIFETIME, [&] { return !state->bodies.empty() || state->closing; });
+            --state->waiting_threads;
+            if (!arrived || state->closing) {
+                --state->threads;
+                return;
+            }
+            body = std::move(state->bodies.front());
+            state->bodies.pop_front();
+        }
     }
 
 }
 
+Status start_detached_thread(std::function<void()> body)
+{
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (std::system_error const& error) {
+        return make_error(os_error_text(error.code()));
+    }
+    return {};
+}
+
+ThreadPool::ThreadPool(Limits limits, ThreadStarter start)
+    : m_state(std::make_shared<State>(limits, std::move(start)))
+{
+}
+
+ThreadPool::~ThreadPool()
+{
+    {
+        std::lock_guard lock(m_state->lock);
+        m_state->closing = true;
+    }
+    m_state->arrived.notify_all();
+}
+
+std::optional<ThreadPool::Refusal> ThreadPool::run(std::function<void()> body)
+{
+    State& state = *m_state;
+    std::unique_lock lock(state.lock);
+    if (state.waiting_threads > state.bodies.size()) {
+        state.bodies.push_back(std::move(body));
+        ++state.running;
+        state.arrived.notify_one();
+        return std::nullopt;
+    }
+    if (state.threads < state.limits.threads) {
+        ++state.threads;
+        ++state.running;
+        lock.unlock();
+        Status const started
+            = state.start([shared = m_state, first = std::move(body)]() mutable { serve(shared, std::move(first)); });
+        if (started)
+            return std::nullopt;
+        lock.lock();
+        --state.threads;
+        body_ended(state);
+        return Refusal { .error = started.message() };
+    }
+    if (state.bodies.size() < state.limits.waiting) {
+        state.bodies.push_back(std::move(body));
+        ++state.running;
+        return std::nullopt;
+    }
+    return Refusal { .full = true, .error = {} };
+}
+
+std::size_t ThreadPool::running() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->running;
+}
+
+std::size_t ThreadPool::threads() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_state->threads;
+}
+
+void ThreadPool::wait_until_idle() const
+{
+    std::unique_lock lock(m_state->lock);
+    m_state->ended.wait(lock, [this] { return m_state->running == 0; });
+}
+
 Status spawn_thread(std::function<void()> body)
 {
-    return idle_threads().run(std::move(body));
+    // Never destroyed: detached threads may still use it while the process ends.
+    static auto* const pool = new ThreadPool(ThreadPool::Limits {});
+    auto const refused = pool->run(std::move(body));
+    if (refused)
+        return make_error(refused->error);
+    return {};
 }
 
 }

@@ -36,8 +36,10 @@ struct AppState {
     actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
     // Open questions to the user against synthesised input, across all "pc" requests.
     actions::QuestionGate questions;
-    // The detached "pc" request threads reach the platform and the consent through this state, so
-    // it lives until the process ends.
+    // Turns for the PowerShell processes that requests start, across all "pc" requests.
+    actions::PowerShellSlots powershell;
+    // The "pc" request threads reach the platform and the consent through this state, so it lives
+    // until the process ends.
     actions::ActionThreads action_threads;
 
     std::mutex orb_position_lock; // ORB_POSITION: held only while the record is copied or stored
@@ -58,7 +60,7 @@ struct AppState {
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,
-            .threads = &action_threads };
+            .powershell = powershell };
     }
 };
 

@@ -71,10 +71,10 @@ namespace {
         (void)state.platform.eval_in_webview(MAIN, vaxo_run_script(*literal));
     }
 
-    // "pc": the request runs on a thread of its own; the orb hears back through window.__pcDone.
+    // "pc": the request runs on one of the request threads; the orb hears back through window.__pcDone.
     void run_pc_action(AppState& state, std::string_view argument)
     {
-        actions::on_pc_command(state.action_context(), argument);
+        actions::on_pc_command(state.action_threads, state.action_context(), argument);
     }
 
     struct Command {

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
@@ -106,6 +109,28 @@ template<typename Condition> bool eventually(Condition condition, std::chrono::s
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// What the stand-ins counted in their STANDIN_COUNT file: how many run now, and the most at once.
+struct RunningCount {
+    long running = 0;
+    long most = 0;
+};
+
+inline RunningCount read_running_count(std::filesystem::path const& file)
+{
+    RunningCount count;
+    int const fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return count;
+    // The stand-ins rewrite it under an exclusive lock.
+    if (flock(fd, LOCK_SH) == 0) {
+        char buffer[64] = {};
+        if (pread(fd, buffer, sizeof buffer - 1, 0) > 0)
+            std::sscanf(buffer, "%ld %ld", &count.running, &count.most);
+    }
+    close(fd);
+    return count;
 }
 
 // The two ids that the stand-in's "hang" mode writes: its own and its grandchild's.

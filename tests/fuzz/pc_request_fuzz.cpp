@@ -27,6 +27,7 @@ struct Orb {
     vaxo::actions::PcConsent consent;
     vaxo::actions::QuestionGate questions;
     std::mutex file_write_lock;
+    vaxo::actions::PowerShellSlots powershell;
     vaxo::actions::ActionThreads threads;
 };
 
@@ -59,11 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string_view const argument(reinterpret_cast<char const*>(data), size);
 
     orb.fake.answer_dialog(false);
-    vaxo::actions::on_pc_command(vaxo::actions::ActionContext { .platform = orb.fake,
-                                     .consent = orb.consent,
-                                     .questions = orb.questions,
-                                     .file_write_lock = orb.file_write_lock,
-                                     .threads = &orb.threads },
+    vaxo::actions::on_pc_command(orb.threads,
+        vaxo::actions::ActionContext { .platform = orb.fake,
+            .consent = orb.consent,
+            .questions = orb.questions,
+            .file_write_lock = orb.file_write_lock,
+            .powershell = orb.powershell },
         argument);
     orb.threads.wait_until_idle();
     std::vector<std::string> scripts;

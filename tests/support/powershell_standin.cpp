@@ -40,6 +40,9 @@
 //
 // In every mode, when STANDIN_HOLD names a file, the stand-in waits after its part until that file
 // exists, and only then ends: a test can look at a child that ends by itself before it ends.
+// In every mode, when STANDIN_COUNT names a file, the stand-in counts itself in it while it runs:
+// the file holds "<running> <most at once>", changed under an exclusive flock, one up before its
+// part and one down once it is about to end (a stand-in that is killed stays counted).
 //
 // To add a part, write a function taking the Invocation and add it to MODES with a line above.
 
@@ -52,12 +55,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -325,6 +330,29 @@ int act(Invocation const& invocation)
     return 0;
 }
 
+// Adds `change` to the running count in the file STANDIN_COUNT and keeps the most seen at once.
+void count_running(int change)
+{
+    std::string const path = env_or("STANDIN_COUNT", "");
+    if (path.empty())
+        return;
+    int const fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0)
+        std::exit(75);
+    char buffer[64] = {};
+    ssize_t const got = pread(fd, buffer, sizeof buffer - 1, 0);
+    long running = 0;
+    long most = 0;
+    if (got > 0)
+        std::sscanf(buffer, "%ld %ld", &running, &most);
+    running += change;
+    most = std::max(most, running);
+    std::string const text = std::to_string(running) + " " + std::to_string(most) + "\n";
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+        std::exit(75);
+    close(fd); // and with it the lock
+}
+
 struct Mode {
     std::string_view name;
     int (*run)(Invocation const&);
@@ -373,11 +401,13 @@ int main(int argc, char** argv)
     for (auto const& candidate : MODES) {
         if (candidate.name != mode)
             continue;
+        count_running(+1);
         int const status = candidate.run(Invocation { *script, argv });
         if (std::string const hold = env_or("STANDIN_HOLD", ""); !hold.empty()) {
             while (access(hold.c_str(), F_OK) != 0)
                 sleep_seconds(0.005);
         }
+        count_running(-1);
         return status;
     }
     return fail(64, "unknown STANDIN_MODE \"" + mode + "\"");

@@ -72,7 +72,7 @@ protected:
             titles.push_back(title);
             auto const command = shell::parse_title_command(title);
             if (command && command->command == "pc")
-                actions::on_pc_command(context(), command->argument);
+                actions::on_pc_command(threads, context(), command->argument);
         };
         ASSERT_TRUE(platform->create_webview_window(settings).ok());
         ASSERT_TRUE(saw_title("ready"));
@@ -94,7 +94,7 @@ protected:
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,
-            .threads = &threads };
+            .powershell = powershell };
     }
 
     bool saw_title(std::string const& title)
@@ -156,6 +156,7 @@ protected:
     actions::PcConsent consent;
     actions::QuestionGate questions;
     std::mutex file_write_lock;
+    actions::PowerShellSlots powershell;
     actions::ActionThreads threads;
     std::filesystem::path consent_file;
     std::vector<std::string> titles;

@@ -59,7 +59,8 @@ namespace {
             actions::PcConsent consent;
             actions::QuestionGate questions;
             std::mutex file_write_lock;
-            actions::ActionContext context { *platform, consent, questions, file_write_lock };
+            actions::PowerShellSlots powershell;
+            actions::ActionContext context { *platform, consent, questions, file_write_lock, powershell };
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {

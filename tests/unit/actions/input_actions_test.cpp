@@ -146,8 +146,9 @@ TEST_F(ScriptActionTest, InputActionsPassATimeOut)
     auto run = check_focus(with_member("focus", "title", "x"));
     ASSERT_TRUE(run);
     run->seconds = 1;
-    EXPECT_EQ(reply(focus_reply(run_script(*run), "x")), R"({"error":"stopped after 1 seconds","ok":false})");
-    EXPECT_EQ(reply(command_reply(run_script(ScriptRun { RUN_SCRIPT, {}, 1 }))),
+    auto context = this->context();
+    EXPECT_EQ(reply(focus_reply(run_script(context, *run), "x")), R"({"error":"stopped after 1 seconds","ok":false})");
+    EXPECT_EQ(reply(command_reply(run_script(context, ScriptRun { RUN_SCRIPT, {}, 1 }))),
         R"({"error":"stopped after 1 seconds","ok":false})");
 }
 

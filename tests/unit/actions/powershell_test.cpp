@@ -1,5 +1,6 @@
 #include "actions/powershell.h"
 
+#include "file_text.h"
 #include "os/fs.h"
 #include "powershell_standin.h"
 #include "support/base64.h"
@@ -7,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace vaxo::actions {
 
@@ -125,13 +131,14 @@ TEST(PowerShellDeadline, IsTheStartPlusTheSecondsGiven)
 class RunPowerShell : public ::testing::Test {
 protected:
     StandinPowerShell standin;
+    PowerShellSlots slots;
 };
 
 TEST_F(RunPowerShell, TheStandInReceivesTheWholeScript)
 {
     standin.mode("echo-script");
     std::string const script = "Write-Output 'h\xC3\xA9llo \xF0\x9F\x98\x80'\r\n$x = \"`$(quoted)\"";
-    auto const result = run_powershell(script, {}, 20);
+    auto const result = run_powershell(slots, script, {}, 20);
     ASSERT_TRUE(result) << result.message();
     EXPECT_EQ(*result, std::string(SCRIPT_PREFIX) + script);
 }
@@ -152,7 +159,7 @@ TEST_F(RunPowerShell, EnvironmentValuesArriveExactly)
     };
     for (auto const& value : values) {
         SCOPED_TRACE(value);
-        auto const result = run_powershell("Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", value } }, 20);
+        auto const result = run_powershell(slots, "Write-Output $env:VAXO_TEXT", { { "VAXO_TEXT", value } }, 20);
         ASSERT_TRUE(result) << result.message();
         EXPECT_EQ(*result, "[" + value + "]");
     }
@@ -163,7 +170,7 @@ TEST_F(RunPowerShell, ALaterPairReplacesAnEarlierOneAndTheInheritedValue)
     standin.mode("echo-env");
     standin.set("STANDIN_VAR", "VAXO_NAME");
     standin.set("VAXO_NAME", "inherited");
-    auto const result = run_powershell("", { { "VAXO_NAME", "first" }, { "VAXO_NAME", "second" } }, 20);
+    auto const result = run_powershell(slots, "", { { "VAXO_NAME", "first" }, { "VAXO_NAME", "second" } }, 20);
     ASSERT_TRUE(result) << result.message();
     EXPECT_EQ(*result, "[second]");
 }
@@ -186,7 +193,7 @@ TEST_F(RunPowerShell, JoinsOrDropsStandardErrorFromARealChild)
         SCOPED_TRACE(c.expected);
         standin.set("STANDIN_STDOUT", c.out);
         standin.set("STANDIN_STDERR", c.err);
-        auto const result = run_powershell("", {}, 20);
+        auto const result = run_powershell(slots, "", {}, 20);
         ASSERT_TRUE(result) << result.message();
         EXPECT_EQ(*result, c.expected);
     }
@@ -197,7 +204,7 @@ TEST_F(RunPowerShell, MegabytesOnBothStreamsNeverStall)
     standin.mode("flood");
     std::size_t const size = 4 << 20;
     standin.set("STANDIN_BYTES", std::to_string(size));
-    auto const result = run_powershell("", {}, 60);
+    auto const result = run_powershell(slots, "", {}, 60);
     ASSERT_TRUE(result) << result.message();
     EXPECT_EQ(*result, std::string(size, 'o') + "\n" + std::string(size, 'e'));
 }
@@ -228,7 +235,7 @@ TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
 TEST_F(RunPowerShell, AMissingProgramGivesTheSystemsText)
 {
     standin.hide();
-    auto const result = run_powershell("Get-Date", {}, 20);
+    auto const result = run_powershell(slots, "Get-Date", {}, 20);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.message(), "couldn't start PowerShell: " + platform::os_error_text(ENOENT));
 }
@@ -248,6 +255,129 @@ TEST_F(RunPowerShell, AWaiterThatCannotStartStopsTheChild)
     // Stopped and collected: nothing is left, and the stale handle reaches nobody.
     EXPECT_TRUE(testing::process_gone(pid));
     EXPECT_FALSE(platform::stop_process_tree(*process));
+}
+
+TEST(PowerShellProcessLimit, IsTheMachinesProcessorsAtMostEight)
+{
+    std::size_t const processors = std::thread::hardware_concurrency();
+    EXPECT_EQ(powershell_process_limit(), std::clamp<std::size_t>(processors, 1, 8));
+    EXPECT_EQ(MAX_POWERSHELL_PROCESSES, 8u);
+}
+
+TEST(PowerShellSlots, TurnsAreHandedOutInTheOrderAsked)
+{
+    PowerShellSlots slots(1);
+    std::mutex lock;
+    std::vector<int> order;
+    std::vector<std::thread> callers;
+    {
+        auto const held = slots.take();
+        for (int id = 0; id < 5; ++id) {
+            callers.emplace_back([&, id] {
+                auto const turn = slots.take();
+                std::lock_guard guard(lock);
+                order.push_back(id);
+            });
+            // The next one asks only once this one waits.
+            ASSERT_TRUE(testing::eventually([&] { return slots.waiting() == static_cast<std::size_t>(id) + 1; }));
+        }
+        EXPECT_EQ(slots.running(), 1u);
+    }
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ(slots.running(), 0u);
+}
+
+// Runs that stay alive after their output until the test lets them go, counting themselves.
+class HeldRuns : public RunPowerShell {
+protected:
+    HeldRuns()
+    {
+        standin.mode("write");
+        standin.set("STANDIN_STDOUT", "done");
+        standin.set("STANDIN_COUNT", count_file().string());
+        standin.set("STANDIN_HOLD", (standin.root() / "release").string());
+    }
+
+    ~HeldRuns() override
+    {
+        release();
+        for (auto& run : m_runs)
+            run.join();
+    }
+
+    std::filesystem::path count_file() const { return standin.root() / "count"; }
+    testing::RunningCount count() const { return testing::read_running_count(count_file()); }
+    void release() { testing::write_file(standin.root() / "release", "x"); }
+
+    // Starts a run on a thread of its own; its outcome lands in results()[index].
+    void start(PowerShellSlots& turns, std::uint64_t seconds)
+    {
+        std::size_t const index = m_runs.size();
+        {
+            std::lock_guard guard(m_lock);
+            m_results.emplace_back();
+        }
+        m_runs.emplace_back([this, &turns, seconds, index] {
+            auto result = run_powershell(turns, "", {}, seconds);
+            std::lock_guard guard(m_lock);
+            m_results[index] = result ? *result : "error: " + result.message();
+        });
+    }
+
+    // Every run's outcome, once all have ended; the next runs start a new list.
+    std::vector<std::string> results()
+    {
+        for (auto& run : m_runs)
+            run.join();
+        m_runs.clear();
+        return std::exchange(m_results, {});
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::thread> m_runs;
+    std::vector<std::string> m_results;
+};
+
+TEST_F(HeldRuns, AtMostTheLimitRunAtOnceAndTheOthersWaitTheirTurn)
+{
+    struct Case {
+        std::size_t limit;
+        std::size_t runs;
+    };
+    // At the limit, and one past it.
+    Case const cases[] = { { 2, 2 }, { 2, 3 }, { 1, 2 } };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::to_string(c.runs) + " runs, limit " + std::to_string(c.limit));
+        std::filesystem::remove(standin.root() / "release");
+        std::filesystem::remove(count_file());
+        PowerShellSlots turns(c.limit);
+        for (std::size_t i = 0; i < c.runs; ++i)
+            start(turns, 20);
+        std::size_t const at_once = std::min(c.limit, c.runs);
+        ASSERT_TRUE(testing::eventually([&] { return count().running == static_cast<long>(at_once); }));
+        ASSERT_TRUE(testing::eventually([&] { return turns.waiting() == c.runs - at_once; }));
+        EXPECT_EQ(turns.running(), at_once);
+        release();
+        EXPECT_EQ(results(), std::vector<std::string>(c.runs, "done"));
+        EXPECT_EQ(count().most, static_cast<long>(at_once));
+        EXPECT_EQ(count().running, 0);
+    }
+}
+
+TEST_F(HeldRuns, ATimeOutStartsWhenTheRunStarts)
+{
+    PowerShellSlots turns(1);
+    start(turns, 20);
+    ASSERT_TRUE(testing::eventually([&] { return count().running == 1; }));
+    start(turns, 1);
+    ASSERT_TRUE(testing::eventually([&] { return turns.waiting() == 1; }));
+    // Longer than the waiting run's time-out: it has not started, so its second has not begun.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    release();
+    EXPECT_EQ(results(), (std::vector<std::string> { "done", "done" }));
 }
 
 }

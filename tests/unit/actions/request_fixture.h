@@ -47,10 +47,10 @@ protected:
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,
-            .threads = &threads };
+            .powershell = powershell };
     }
 
-    void send(std::string_view argument) { on_pc_command(context(), argument); }
+    void send(std::string_view argument) { on_pc_command(threads, context(), argument); }
 
     void wait_for_replies(std::size_t count)
     {
@@ -94,6 +94,7 @@ protected:
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
+    PowerShellSlots powershell;
     ActionThreads threads;
     std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
     std::filesystem::path consent_file;

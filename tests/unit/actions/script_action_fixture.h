@@ -92,7 +92,7 @@ protected:
         return found;
     }
 
-    ActionContext context() { return ActionContext { fake, consent, questions, file_write_lock }; }
+    ActionContext context() { return ActionContext { fake, consent, questions, file_write_lock, powershell }; }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
     // the script behind the prefix and exactly the case's variables.
@@ -124,6 +124,7 @@ protected:
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
+    PowerShellSlots powershell;
 };
 
 }

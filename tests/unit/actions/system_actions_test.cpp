@@ -55,7 +55,8 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
         PcConsent consent;
         QuestionGate questions;
         std::mutex file_write_lock;
-        ActionContext context { platform, consent, questions, file_write_lock };
+        PowerShellSlots powershell;
+        ActionContext context { platform, consent, questions, file_write_lock, powershell };
         auto const outcome = action_open_url(context, with_member("open_url", "url", c.url));
         if (c.opened) {
             EXPECT_EQ(reply(outcome), print_json(ok_text("opened " + c.url)));
@@ -73,7 +74,8 @@ TEST(OpenUrl, RefusesMembersOfOtherTypesAndPassesTheShellsError)
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
-    ActionContext context { platform, consent, questions, file_write_lock };
+    PowerShellSlots powershell;
+    ActionContext context { platform, consent, questions, file_write_lock, powershell };
     for (auto const& url : { Json(42), Json::array({ "https://example.com" }), Json(nullptr) }) {
         SCOPED_TRACE(url.dump());
         EXPECT_FALSE(action_open_url(context, with_member("open_url", "url", url)));
@@ -172,7 +174,7 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
 TEST_F(ScriptActionTest, ScreenshotWithoutItsWindowStillCaptures)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    auto context = ActionContext { fake, consent, questions, file_write_lock, "gone" };
+    auto context = ActionContext { fake, consent, questions, file_write_lock, powershell, "gone" };
     EXPECT_TRUE(action_screenshot(context, Json::object()));
     EXPECT_EQ(runs().size(), 1u);
     EXPECT_TRUE(fake.window("orb").visible);

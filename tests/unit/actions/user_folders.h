@@ -54,7 +54,8 @@ protected:
     actions::PcConsent consent;
     actions::QuestionGate questions;
     std::mutex file_write_lock;
-    actions::ActionContext context { platform, consent, questions, file_write_lock };
+    actions::PowerShellSlots powershell;
+    actions::ActionContext context { platform, consent, questions, file_write_lock, powershell };
 };
 
 }

@@ -1,14 +1,13 @@
-// The real program with a powershell.exe that never ends: requests that run it at the same time
-// are each stopped at their time-out, and nothing of theirs is left running.
+// The real program with a powershell.exe that never ends: requests that run it are each stopped at
+// their time-out, and nothing of theirs is left running.
 
-#include "file_text.h"
+#include "actions/powershell_slots.h"
+#include "load_pages.h"
 #include "powershell_standin.h"
-#include "test_session.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -16,21 +15,6 @@ namespace vaxo::testing {
 namespace {
 
     constexpr int REQUESTS = 20;
-
-    // Sends the requests in one synchronous loop as soon as the orb's page has loaded.
-    constexpr char const* KEYS_PAGE = R"(<!doctype html>
-<meta charset="utf-8">
-<title>Vaxo test app page</title>
-<script src="/report.js"></script>
-<script>
-window.__pcDone = function (id, result) { vaxoReport({ event: "pcDone", id: id, result: result }); };
-vaxoReportLoaded();
-if (new URLSearchParams(location.search).get("orb") === "desktop") {
-  for (let i = 0; i < 20; ++i)
-    document.title = "vaxo-orb:x:pc:" + JSON.stringify({ a: "keys", keys: "tab", id: "k" + i });
-}
-</script>
-)";
 
     // The live processes (zombies left out: they have ended) of a process group.
     std::vector<pid_t> live_members(pid_t group)
@@ -62,43 +46,22 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
     TEST(PowerShellTimeOut, TwentyChildrenThatNeverEndAreEachStoppedAndLeaveNothingBehind)
     {
         TestSession session;
-        auto const bin = session.root() / "bin";
+        prepare_powershell_session(session);
         auto const pids = session.root() / "pids";
-        std::filesystem::create_directories(bin);
         std::filesystem::create_directories(pids);
-        std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
-        session.prepend_path(bin);
         session.set_env("STANDIN_MODE", "hang");
         session.set_env("STANDIN_PID_FOLDER", pids.string());
-        write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
-        session.set_page("app.html", KEYS_PAGE);
+        session.set_page("app.html", keys_burst_page(REQUESTS));
         session.start_page_server();
         auto vaxo = session.launch_vaxo();
 
-        auto const replies_by_id = [&] {
-            std::map<std::string, std::vector<nlohmann::json>> replies;
-            for (auto const& report : session.reports()) {
-                if (report.value("event", "") == "pcDone")
-                    replies[report.value("id", "")].push_back(report["result"]);
-            }
-            return replies;
-        };
-        // Twenty seconds each: well within the wait only when they run side by side.
-        ASSERT_TRUE(TestSession::wait_until([&] { return replies_by_id().size() == REQUESTS || !vaxo->running(); }))
-            << replies_by_id().size() << " of " << REQUESTS << " requests answered\n"
-            << vaxo->stderr_text();
-        ASSERT_TRUE(vaxo->running()) << vaxo->stderr_text();
-
-        auto const stopped = nlohmann::json::parse(R"({"error":"stopped after 20 seconds","ok":false})");
-        auto const replies = replies_by_id();
-        for (int i = 0; i < REQUESTS; ++i) {
-            auto const id = "k" + std::to_string(i);
-            SCOPED_TRACE(id);
-            auto const found = replies.find(id);
-            ASSERT_NE(found, replies.end()) << "no reply";
-            ASSERT_EQ(found->second.size(), 1u) << "answered more than once";
-            EXPECT_EQ(found->second.front(), stopped);
-        }
+        // Twenty seconds each, as many at once as the program runs PowerShell processes; each one's
+        // time-out starts when it does.
+        auto const limit = static_cast<int>(actions::powershell_process_limit());
+        auto const rounds = (REQUESTS + limit - 1) / limit;
+        ASSERT_TRUE(all_answered(session, *vaxo, REQUESTS, std::chrono::seconds(20 * rounds + 120)));
+        expect_one_reply_each(batched_replies(session), "k", REQUESTS,
+            nlohmann::json::parse(R"({"error":"stopped after 20 seconds","ok":false})"));
 
         // Every stand-in wrote its own id and its grandchild's; the stand-in led a process group of
         // its own, and nothing of any of those groups still runs.

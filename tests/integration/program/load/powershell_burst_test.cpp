@@ -1,0 +1,52 @@
+// The real program under a burst of input requests from the orb's page, with consent already given:
+// it never runs more PowerShell processes at once than its limit, and answers every request once.
+
+#include "actions/powershell_slots.h"
+#include "load_pages.h"
+#include "powershell_standin.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace vaxo::testing {
+namespace {
+
+    constexpr int REQUESTS = 200;
+
+    TEST(PowerShellBurst, TwoHundredKeysRequestsNeverRunMorePowerShellsThanTheLimitAndAllAreAnswered)
+    {
+        TestSession session;
+        prepare_powershell_session(session);
+        auto const count_file = session.root() / "count";
+        auto const release_file = session.root() / "release";
+        // Each stand-in counts itself and stays until released, so the runs pile up at the limit.
+        session.set_env("STANDIN_MODE", "write");
+        session.set_env("STANDIN_STDOUT", "pressed");
+        session.set_env("STANDIN_COUNT", count_file.string());
+        session.set_env("STANDIN_HOLD", release_file.string());
+        session.set_page("app.html", keys_burst_page(REQUESTS));
+        session.start_page_server();
+        auto vaxo = session.launch_vaxo();
+
+        // The program and this test see the same processors.
+        long const limit = static_cast<long>(actions::powershell_process_limit());
+        ASSERT_TRUE(TestSession::wait_until([&] { return read_running_count(count_file).running == limit; }))
+            << read_running_count(count_file).running << " running\n"
+            << vaxo->stderr_text();
+        // Every request has had time to ask for its PowerShell; none more has started.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_EQ(read_running_count(count_file).most, limit);
+        write_file(release_file, "x");
+
+        ASSERT_TRUE(all_answered(session, *vaxo, REQUESTS));
+        auto const replies = batched_replies(session);
+        expect_one_reply_each(replies, "k", REQUESTS, nlohmann::json::parse(R"({"ok":true,"text":"pressed"})"));
+        EXPECT_EQ(replies.size(), static_cast<std::size_t>(REQUESTS)) << "replies to requests that were never sent";
+        auto const count = read_running_count(count_file);
+        EXPECT_EQ(count.most, limit) << "more PowerShell processes ran at once than the limit";
+        EXPECT_EQ(count.running, 0);
+    }
+
+}
+}
