@@ -46,42 +46,4 @@ std::string cut_text(std::string_view text, std::size_t n)
     return head + "\xE2\x80\xA6 (cut short)";
 }
 
-QuestionGate::Turn QuestionGate::question()
-{
-    return wait_for_turn(true);
-}
-
-QuestionGate::Turn QuestionGate::input()
-{
-    return wait_for_turn(false);
-}
-
-std::size_t QuestionGate::waiting()
-{
-    std::lock_guard lock(m_lock);
-    return m_waiting;
-}
-
-QuestionGate::Turn QuestionGate::wait_for_turn(bool question)
-{
-    std::unique_lock lock(m_lock);
-    // A question is counted before it waits, so that input asked for meanwhile waits behind it
-    // rather than keep it from ever opening.
-    if (question)
-        ++m_questions;
-    ++m_waiting;
-    m_changed.wait(lock, [&] { return question ? m_inputs == 0 : m_questions == 0; });
-    --m_waiting;
-    if (!question)
-        ++m_inputs;
-    return Turn(*this, question);
-}
-
-void QuestionGate::leave(bool question)
-{
-    std::lock_guard lock(m_lock);
-    --(question ? m_questions : m_inputs);
-    m_changed.notify_all();
-}
-
 }

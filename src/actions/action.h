@@ -1,13 +1,13 @@
 #pragma once
 
 #include "actions/powershell_slots.h"
+#include "actions/question_gate.h"
 #include "os/thread.h"
 #include "platform/platform.h"
 #include "support/json.h"
 #include "support/result.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -87,49 +87,6 @@ public:
         : ThreadPool(limits, std::move(start))
     {
     }
-};
-
-// Keeps our own questions to the user and the input that actions synthesise apart. Requests run
-// side by side, so without it a page could answer its own dialog: ask for a command, then press
-// Enter or type a line end into the dialog that asks about it. While a dialog that waits for an
-// answer is open, or about to open, no action starts pressing keys, typing or moving the focus;
-// a dialog waits for such input already under way before it opens. Any number of dialogs may be
-// open at once, and any number of input actions may run at once.
-class QuestionGate {
-public:
-    // Held for as long as a dialog is open or input is synthesised; ends its turn when destroyed.
-    class Turn {
-    public:
-        Turn(QuestionGate& gate, bool question)
-            : m_gate(gate)
-            , m_question(question)
-        {
-        }
-        ~Turn() { m_gate.leave(m_question); }
-        Turn(Turn const&) = delete;
-        Turn& operator=(Turn const&) = delete;
-
-    private:
-        QuestionGate& m_gate;
-        bool m_question;
-    };
-
-    // Blocks until no input action runs any more. From that moment on new input actions wait.
-    [[nodiscard]] Turn question();
-    // Blocks until no dialog is open or waiting to open.
-    [[nodiscard]] Turn input();
-    // How many dialogs and input actions wait for their turn.
-    std::size_t waiting();
-
-private:
-    void leave(bool question);
-    Turn wait_for_turn(bool question);
-
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::size_t m_questions = 0; // open, or waiting for input to end before they open
-    std::size_t m_inputs = 0;
-    std::size_t m_waiting = 0;
 };
 
 // What an action may reach: the platform, the consent, the question gate, the PowerShell slots,

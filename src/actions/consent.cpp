@@ -23,9 +23,14 @@ namespace {
 
 bool ask_user(ActionContext& context, platform::MessageDialog question)
 {
+    auto const turn = context.questions.question();
+    return ask_in_turn(context, std::move(question), turn);
+}
+
+bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::Turn const&)
+{
     question.ok_label = ALLOW_LABEL;
     question.cancel_label = DONT_ALLOW_LABEL;
-    auto const turn = context.questions.question();
     std::optional<bool> const answer = context.platform.message_dialog(question);
     if (!answer) {
         context.unanswerable = true;
@@ -49,8 +54,13 @@ Status consent_gate(ActionContext& context)
 {
     if (context.consent.allowed.load())
         return {};
+    auto const turn = context.questions.question();
+    // Asked while the question of an earlier request was open, and that one was allowed: asking
+    // again would only ask the same thing twice.
+    if (context.consent.allowed.load())
+        return {};
     bool const allowed
-        = ask_user(context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) });
+        = ask_in_turn(context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) }, turn);
     if (context.unanswerable)
         return make_error(std::string(DENIED));
     set_pc_consent(context.consent, allowed);

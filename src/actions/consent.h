@@ -19,18 +19,23 @@ inline constexpr std::string_view DENIED = "denied";
 
 // Shows the question (its title, text and any quote) with the buttons "Allow" and "Don't allow",
 // and blocks the calling thread (a request thread, never the UI thread) until the user answers.
-// While it is open, no action synthesises input (QuestionGate). True only for "Allow"; "Don't
-// allow" and a box closed without a button are false. When no answer can ever come (the event loop
-// has ended) it returns false and marks the request unanswerable, so its worker ends without a
-// reply.
+// It waits first for its turn among the questions (QuestionGate): one question is on the screen at
+// a time, and while it is, no action synthesises input. True only for "Allow"; "Don't allow" and a
+// box closed without a button are false. When no answer can ever come (the event loop has ended)
+// it returns false and marks the request unanswerable, so its worker ends without a reply.
 bool ask_user(ActionContext& context, platform::MessageDialog question);
+
+// The same for a caller that already holds its question turn, so that it can look again, once its
+// turn has come, whether the question is still needed.
+bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::Turn const& turn);
 
 // Sets the flag, rewrites "pc-allowed.txt" (PcConsent::store_file) and sets the tray's check item, in that order, also
 // when nothing changes. Any thread; failures of the file or the item are dropped.
 void set_pc_consent(PcConsent& consent, bool on);
 
 // The first step of every request: passes when consent is on; otherwise asks, stores the answer and
-// fails with "denied" on a refusal.
+// fails with "denied" on a refusal. A request that waited for its turn to ask while another request's
+// question was answered "Allow" goes on without asking.
 Status consent_gate(ActionContext& context);
 
 }

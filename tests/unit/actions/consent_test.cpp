@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace vaxo::actions {
@@ -97,43 +98,52 @@ namespace {
         EXPECT_EQ(replies()[2], reply(R"("3")", R"({"error":"unknown action x","ok":false})"));
     }
 
-    // Both dialogs are open at once; whichever the user answers last decides what is stored.
-    TEST_F(Consent, TwoRequestsWhileOffAreAnsweredInEitherOrder)
+    // One question at a time: the second request asks only once the first has been answered, and not
+    // at all when that answer was "Allow".
+    TEST_F(Consent, TwoRequestsWhileOffAskOneAfterTheOther)
     {
         struct Case {
-            bool first;
-            bool second;
+            char const* name;
+            std::vector<bool> answers; // one per question shown
+            bool first_allowed;
+            bool second_allowed;
         };
-        Case const cases[] = { { true, false }, { false, true } };
+        Case const cases[] = {
+            { "allowed: the second goes on without asking", { true }, true, true },
+            { "refused: the second asks again and is allowed", { false, true }, false, true },
+            { "refused twice", { false, false }, false, false },
+        };
         for (auto const& c : cases) {
-            SCOPED_TRACE(::testing::Message() << "first " << c.first << ", second " << c.second);
+            SCOPED_TRACE(c.name);
             consent.allowed = false;
             std::size_t const before = replies().size();
             std::size_t const dialogs_before = dialog_count();
             send(R"({"a":"x","id":"A"})");
+            wait_for_dialogs(dialogs_before + 1);
             send(R"({"a":"x","id":"B"})");
-            wait_for_dialogs(dialogs_before + 2);
+            ASSERT_TRUE(eventually([&] { return questions.waiting() == 1; }));
             EXPECT_EQ(threads.running(), 2u);
 
-            fake.answer_dialog(c.first);
-            wait_for_replies(before + 1);
-            std::string const first_reply = replies().back();
-            bool const first_was_a = first_reply.find(R"(("A",)") != std::string::npos;
-            fake.answer_dialog(c.second);
+            for (std::size_t i = 0; i < c.answers.size(); ++i) {
+                wait_for_dialogs(dialogs_before + i + 1);
+                EXPECT_EQ(dialog_count(), dialogs_before + i + 1) << "two questions at once";
+                fake.answer_dialog(c.answers[i]);
+            }
             wait_for_replies(before + 2);
             threads.wait_until_idle();
+            EXPECT_EQ(dialog_count(), dialogs_before + c.answers.size());
 
             auto const expected = [](std::string_view id, bool allowed) {
                 return reply("\"" + std::string(id) + "\"",
                     allowed ? R"({"error":"unknown action x","ok":false})" : DENIED_REPLY);
             };
-            std::string_view const first_id = first_was_a ? "A" : "B";
-            std::string_view const second_id = first_was_a ? "B" : "A";
-            EXPECT_EQ(replies()[before], expected(first_id, c.first));
-            EXPECT_EQ(replies()[before + 1], expected(second_id, c.second));
-            EXPECT_EQ(consent.allowed.load(), c.second);
-            EXPECT_EQ(consent_file_content(), c.second ? "yes" : "no");
-            EXPECT_EQ(item->checked.load(), c.second);
+            auto const sent = replies();
+            std::vector<std::string> const answered(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end());
+            EXPECT_NE(std::find(answered.begin(), answered.end(), expected("A", c.first_allowed)), answered.end());
+            EXPECT_NE(std::find(answered.begin(), answered.end(), expected("B", c.second_allowed)), answered.end());
+            EXPECT_EQ(consent.allowed.load(), c.second_allowed);
+            EXPECT_EQ(consent_file_content(), c.second_allowed ? "yes" : "no");
+            EXPECT_EQ(item->checked.load(), c.second_allowed);
         }
     }
 

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -50,18 +52,6 @@ namespace {
             for (std::string line; std::getline(lines, line);)
                 scripts.push_back((*parse_json(line))["script"].get<std::string>());
             return scripts;
-        }
-
-        // Polls, with a generous bound, for what other threads bring about.
-        static bool eventually(std::function<bool()> const& condition)
-        {
-            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!condition()) {
-                if (std::chrono::steady_clock::now() > deadline)
-                    return condition();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return true;
         }
 
         std::size_t replies_to(std::string const& id)
@@ -126,15 +116,55 @@ namespace {
         consent.allowed = false;
         send(R"({"id":"first","a":"keys","keys":"enter"})");
         send(R"({"id":"second","a":"keys","keys":"tab"})");
-        wait_for_dialogs(2);
-        fake.answer_dialog(true);
+        wait_for_dialogs(1);
         ASSERT_TRUE(eventually([&] { return questions.waiting() == 1; }));
+        EXPECT_EQ(dialog_count(), 1u) << "the second question opened before the first was answered";
+        fake.answer_dialog(false);
+        wait_for_dialogs(2);
+        wait_for_replies(1);
         EXPECT_TRUE(scripts_run().empty());
 
-        fake.answer_dialog(false);
+        fake.answer_dialog(true);
         wait_for_replies(2);
         EXPECT_EQ(replies_to("first") + replies_to("second"), 2u);
         EXPECT_EQ(scripts_run().size(), 1u);
+    }
+
+    TEST_F(QuestionGateTest, ABurstOfCommandsIsAskedOneQuestionAtATimeWhileOtherRequestsAreAnswered)
+    {
+        constexpr std::size_t COMMANDS = 30;
+        for (std::size_t i = 0; i < COMMANDS; ++i) {
+            send(R"({"id":"run)" + std::to_string(i) + R"(","a":"run","command":"Write-Output )" + std::to_string(i)
+                + R"("})");
+        }
+        wait_for_dialogs(1);
+        ASSERT_TRUE(eventually([&] { return questions.waiting() == COMMANDS - 1; }));
+        EXPECT_EQ(dialog_count(), 1u);
+
+        // Requests that ask nothing are answered while the questions wait.
+        send(R"({"id":"other","a":"nope"})");
+        send(R"({"id":"read","a":"read","path":"missing.txt"})");
+        wait_for_replies(2);
+        EXPECT_EQ(replies_to("other") + replies_to("read"), 2u);
+
+        std::set<std::string> asked;
+        for (std::size_t answered = 0; answered < COMMANDS; ++answered) {
+            SCOPED_TRACE(answered);
+            wait_for_dialogs(answered + 1);
+            ASSERT_TRUE(eventually([&] { return questions.waiting() == COMMANDS - 1 - answered; }));
+            EXPECT_EQ(dialog_count(), answered + 1) << "more than one question on the screen";
+            asked.insert(fake.dialogs.at(answered).quote.value_or(""));
+            fake.answer_dialog(false);
+            wait_for_replies(2 + answered + 1);
+        }
+        threads.wait_until_idle();
+        EXPECT_EQ(asked.size(), COMMANDS) << "a command was asked about twice";
+        for (std::size_t i = 0; i < COMMANDS; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(replies_to("run" + std::to_string(i)), 1u);
+        }
+        EXPECT_EQ(replies().size(), COMMANDS + 2);
+        EXPECT_TRUE(scripts_run().empty());
     }
 
     TEST_F(QuestionGateTest, AQuestionWaitsForInputAlreadyUnderWay)
@@ -161,6 +191,76 @@ namespace {
             EXPECT_EQ(replies_to(id), 1u);
         }
         EXPECT_EQ(scripts_run().size(), 2u);
+    }
+
+    TEST(QuestionGate, QuestionsOpenOneAtATimeInTheOrderAsked)
+    {
+        QuestionGate gate;
+        std::mutex lock;
+        std::vector<int> order;
+        std::atomic<int> open { 0 };
+        std::atomic<int> most_open { 0 };
+        std::vector<std::thread> askers;
+        {
+            auto const first = gate.question();
+            for (int i = 0; i < 8; ++i) {
+                askers.emplace_back([&, i] {
+                    auto const turn = gate.question();
+                    int const now = ++open;
+                    most_open = std::max(most_open.load(), now);
+                    {
+                        std::lock_guard guard(lock);
+                        order.push_back(i);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    --open;
+                });
+                // The next one asks only once this one is in line.
+                while (gate.waiting() != static_cast<std::size_t>(i) + 1)
+                    std::this_thread::yield();
+            }
+        }
+        for (auto& asker : askers)
+            asker.join();
+        EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));
+        EXPECT_EQ(most_open.load(), 1);
+        EXPECT_EQ(gate.waiting(), 0u);
+    }
+
+    TEST(QuestionGate, InputWaitsUntilEveryQuestionInLineHasBeenAnswered)
+    {
+        QuestionGate gate;
+        std::atomic<bool> second_open { false };
+        std::atomic<bool> release_second { false };
+        std::atomic<bool> input_ran { false };
+        std::thread second;
+        std::thread input;
+        {
+            auto const first = gate.question();
+            second = std::thread([&] {
+                auto const turn = gate.question();
+                second_open = true;
+                while (!release_second)
+                    std::this_thread::yield();
+            });
+            while (gate.waiting() != 1)
+                std::this_thread::yield();
+            input = std::thread([&] {
+                auto const turn = gate.input();
+                input_ran = true;
+            });
+            while (gate.waiting() != 2)
+                std::this_thread::yield();
+        }
+        while (!second_open)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(input_ran.load()) << "input started while the second question was open";
+        release_second = true;
+        second.join();
+        input.join();
+        EXPECT_TRUE(input_ran.load());
+        EXPECT_EQ(gate.waiting(), 0u);
     }
 
 }

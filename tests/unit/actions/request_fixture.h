@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vaxo::actions {
@@ -60,6 +63,18 @@ protected:
     void wait_for_dialogs(std::size_t count)
     {
         fake.wait_until([&] { return fake.dialogs.size() >= count; });
+    }
+
+    // Polls, with a generous bound, for what other threads bring about without a platform call.
+    static bool eventually(std::function<bool()> const& condition)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return condition();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     std::vector<std::string> replies()
