@@ -162,19 +162,19 @@ protected:
     std::vector<std::string> titles;
 };
 
-TEST_F(QtPcRequest, ConsentBoxesAreAnsweredInAnyOrderAndEachRequestIsAnsweredOnce)
+TEST_F(QtPcRequest, ConsentBoxesOpenOneAtATimeAndEachRequestIsAnsweredOnce)
 {
     run("burst(2, 'nope')");
-    ASSERT_TRUE(wait_until([] { return open_boxes().size() == 2; }));
-    for (QMessageBox* box : open_boxes()) {
-        EXPECT_EQ(box->windowTitle().toStdString(), actions::CONSENT_TITLE);
-        EXPECT_EQ(box->text().toStdString(), actions::CONSENT_MESSAGE);
-    }
-    // One box is answered while the other stays open.
-    click(*open_boxes().back(), "Don't allow");
+    ASSERT_TRUE(wait_until([] { return open_boxes().size() == 1; }));
+    ASSERT_TRUE(wait_until([this] { return questions.waiting() == 1; }));
+    EXPECT_EQ(open_boxes().size(), 1u) << "the second question opened before the first was answered";
+    EXPECT_EQ(open_boxes().front()->windowTitle().toStdString(), actions::CONSENT_TITLE);
+    EXPECT_EQ(open_boxes().front()->text().toStdString(), actions::CONSENT_MESSAGE);
+    // The second box opens once the first has been answered.
+    click(*open_boxes().front(), "Don't allow");
     ASSERT_TRUE(saw_title("replies:1"));
     EXPECT_EQ(consent_file_content(), "no");
-    ASSERT_EQ(open_boxes().size(), 1u);
+    ASSERT_TRUE(wait_until([] { return open_boxes().size() == 1; }));
     click(*open_boxes().front(), "Allow");
     ASSERT_TRUE(saw_title("replies:2"));
     ASSERT_TRUE(wait_until([this] { return threads.running() == 0; }));
