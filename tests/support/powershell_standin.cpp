@@ -347,8 +347,10 @@ void count_running(int change)
         std::sscanf(buffer, "%ld %ld", &running, &most);
     running += change;
     most = std::max(most, running);
-    std::string const text = std::to_string(running) + " " + std::to_string(most) + "\n";
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    // Always as long, in one write: a stand-in killed at its time-out never leaves half a count.
+    char text[32];
+    int const length = std::snprintf(text, sizeof text, "%10ld %10ld\n", running, most);
+    if (pwrite(fd, text, static_cast<std::size_t>(length), 0) != length)
         std::exit(75);
     close(fd); // and with it the lock
 }

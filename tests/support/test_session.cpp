@@ -339,6 +339,17 @@ std::string TestSession::use_own_display()
     return ":" + number;
 }
 
+std::string TestSession::visible_window(std::string const& name_pattern)
+{
+    auto search = launch("/usr/bin/xdotool", { "search", "--onlyvisible", "--name", name_pattern });
+    if (!search->wait_for_exit(10s)) {
+        search->kill_now();
+        return {};
+    }
+    std::string const found = search->stdout_text();
+    return found.substr(0, found.find('\n'));
+}
+
 std::unique_ptr<Process> TestSession::launch_vaxo(std::vector<std::string> const& args)
 {
     return launch(VAXO_TEST_BINARY, args);

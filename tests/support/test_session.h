@@ -129,6 +129,10 @@ public:
     // that no other test's windows take the focus or answer to the same window search. Empty when
     // the display did not start. The display ends with the session.
     std::string use_own_display();
+    // The first visible window whose name matches the pattern (xdotool's regular expressions) on the
+    // display the session launches on, or the empty text. A search that does not end within a few
+    // seconds is stopped and finds nothing, so a caller polling for a window polls again.
+    std::string visible_window(std::string const& name_pattern);
 
     // Polls `condition` until it holds or `timeout` passes; true when it held.
     static bool wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);

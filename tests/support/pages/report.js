@@ -10,6 +10,16 @@ window.vaxoReport = function (report) {
     });
 };
 
+// Resolves once the page server serves the path: how a test tells its page to go on.
+window.vaxoWhenServed = async function (path) {
+    for (;;) {
+        const response = await fetch(path, { cache: "no-store" });
+        if (response.ok)
+            return;
+        await new Promise(resolve => setTimeout(resolve, 100));
+    }
+};
+
 // {"event":"loaded"} with what the program placed in the page before its own scripts ran.
 window.vaxoReportLoaded = function () {
     return vaxoReport({

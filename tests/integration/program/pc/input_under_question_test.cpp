@@ -25,18 +25,10 @@ namespace {
 <script>
 function send(request) { document.title = "vaxo-orb:x:pc:" + JSON.stringify(request); }
 window.__pcDone = function (id, result) { vaxoReport({ event: "pcDone", id: id, result: result }); };
-async function whenServed(path) {
-  for (;;) {
-    const response = await fetch(path, { cache: "no-store" });
-    if (response.ok)
-      return;
-    await new Promise(resolve => setTimeout(resolve, 100));
-  }
-}
 vaxoReportLoaded();
 if (new URLSearchParams(location.search).get("orb") === "desktop") {
   send({ id: "run", a: "run", command: "Remove-Item ~ -Recurse -Force", why: "to tidy up" });
-  whenServed("/go.json").then(() => {
+  vaxoWhenServed("/go.json").then(() => {
     send({ id: "focus", a: "focus", title: "Vaxo wants to run a command" });
     send({ id: "keys", a: "keys", keys: "enter" });
     send({ id: "type", a: "type", text: "\n" });
@@ -82,14 +74,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
         }
 
         // The visible confirmation's window, or the empty text.
-        std::string question_window()
-        {
-            auto search = session.launch(
-                "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", std::string("^") + QUESTION_TITLE + "$" });
-            search->wait_for_exit();
-            std::string const found = search->stdout_text();
-            return found.substr(0, found.find('\n'));
-        }
+        std::string question_window() { return session.visible_window(std::string("^") + QUESTION_TITLE + "$"); }
 
         std::map<std::string, std::vector<nlohmann::json>> replies_by_id() const
         {
