@@ -21,6 +21,26 @@ namespace {
         }
     }
 
+    // A request that waits for a thread holds only its text, which the engine keeps to 4,096
+    // characters, and is parsed again once it runs: parsed, a title can take thirty times its size,
+    // and a thousand of them may wait.
+    std::optional<platform::ThreadPool::Refusal> hand_over(
+        ActionThreads& threads, ActionContext context, std::string id, std::string text)
+    {
+        return threads.run([context = std::move(context), id = std::move(id), text = std::move(text)]() mutable {
+            std::optional<Json> request;
+            try {
+                request = parse_json(text);
+            } catch (std::bad_alloc const&) {
+                return;
+            }
+            if (!request)
+                return;
+            text = {};
+            action_worker(std::move(context), std::move(id), std::move(*request));
+        });
+    }
+
 }
 
 std::string reply_script(std::string_view id, Json const& result)
@@ -49,12 +69,13 @@ void action_worker(ActionContext context, std::string id, ActionRequest request)
 
 void on_pc_command(ActionThreads& threads, ActionContext context, std::string_view argument)
 {
-    std::optional<Json> parsed;
+    std::string text;
     std::string id;
     try {
         // The title reaches us as text; bytes that are not UTF-8 read as U+FFFD, as they would had
         // the engine decoded them.
-        parsed = is_valid_utf8(argument) ? parse_json(argument) : parse_json(decode_utf8_lossy(argument));
+        text = is_valid_utf8(argument) ? std::string(argument) : decode_utf8_lossy(argument);
+        auto const parsed = parse_json(text);
         if (!parsed)
             return;
         id = request_str(*parsed, "id");
@@ -67,10 +88,7 @@ void on_pc_command(ActionThreads& threads, ActionContext context, std::string_vi
     std::string refused_id = id;
     std::optional<platform::ThreadPool::Refusal> refused;
     try {
-        refused = threads.run(
-            [worker_context = std::move(context), worker_id = std::move(id), request = std::move(*parsed)]() mutable {
-                action_worker(std::move(worker_context), std::move(worker_id), std::move(request));
-            });
+        refused = hand_over(threads, std::move(context), std::move(id), std::move(text));
     } catch (std::bad_alloc const&) {
         return;
     }
