@@ -21,9 +21,11 @@ namespace {
 
 }
 
-bool ask_user(ActionContext& context, platform::MessageDialog question)
+Result<bool> ask_user(ActionContext& context, platform::MessageDialog question)
 {
     auto const turn = context.questions.question();
+    if (!turn)
+        return make_error(std::string(TOO_MANY_REQUESTS));
     return ask_in_turn(context, std::move(question), turn);
 }
 
@@ -55,6 +57,8 @@ Status consent_gate(ActionContext& context)
     if (context.consent.allowed.load())
         return {};
     auto const turn = context.questions.question();
+    if (!turn)
+        return make_error(std::string(TOO_MANY_REQUESTS));
     // Asked while the question of an earlier request was open, and that one was allowed: asking
     // again would only ask the same thing twice.
     if (context.consent.allowed.load())

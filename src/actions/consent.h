@@ -22,8 +22,9 @@ inline constexpr std::string_view DENIED = "denied";
 // It waits first for its turn among the questions (QuestionGate): one question is on the screen at
 // a time, and while it is, no action synthesises input. True only for "Allow"; "Don't allow" and a
 // box closed without a button are false. When no answer can ever come (the event loop has ended)
-// it returns false and marks the request unanswerable, so its worker ends without a reply.
-bool ask_user(ActionContext& context, platform::MessageDialog question);
+// it returns false and marks the request unanswerable, so its worker ends without a reply. Fails
+// with TOO_MANY_REQUESTS, showing nothing, when the gate lets no more wait.
+Result<bool> ask_user(ActionContext& context, platform::MessageDialog question);
 
 // The same for a caller that already holds its question turn, so that it can look again, once its
 // turn has come, whether the question is still needed.
@@ -35,7 +36,8 @@ void set_pc_consent(PcConsent& consent, bool on);
 
 // The first step of every request: passes when consent is on; otherwise asks, stores the answer and
 // fails with "denied" on a refusal. A request that waited for its turn to ask while another request's
-// question was answered "Allow" goes on without asking.
+// question was answered "Allow" goes on without asking. Fails with TOO_MANY_REQUESTS, asking
+// nothing, when the gate lets no more wait.
 Status consent_gate(ActionContext& context);
 
 }

@@ -23,7 +23,10 @@ ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
         return confirmation.error();
     // Asked for every command, also with consent on: consent covers the fixed actions, not what a
     // page may choose to run.
-    if (!ask_user(context, std::move(confirmation->question)))
+    auto const allowed = ask_user(context, std::move(confirmation->question));
+    if (!allowed)
+        return allowed.error();
+    if (!*allowed)
         return make_error("you said no to that command");
     return command_reply(run_script(context, command_run(std::move(confirmation->command))));
 }

@@ -38,6 +38,8 @@ Result<std::string> run_input_script(ActionContext& context, ScriptRun const& ru
     if (any_value_holds_nul(run))
         return make_error(std::string(NUL_IN_REQUEST));
     auto const turn = context.questions.input();
+    if (!turn)
+        return make_error(std::string(TOO_MANY_REQUESTS));
     return run_script(context, run);
 }
 

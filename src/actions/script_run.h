@@ -33,7 +33,8 @@ Result<std::string> run_script(PowerShellSlots::Slot const& turn, ScriptRun cons
 
 // run_script for the scripts that press keys, type or move the focus: first waits until no dialog
 // of ours waits for an answer (QuestionGate), then for its turn among the PowerShell slots; the
-// time-out starts only when the script does.
+// time-out starts only when the script does. Fails with TOO_MANY_REQUESTS when the gate lets no
+// more wait.
 Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run);
 
 // The output as the action's ok text; an error of the runner passes through unchanged.

@@ -9,6 +9,8 @@ ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
 {
     // Hiding and showing the orb moves the focus, which must not happen under an open question.
     auto const turn = context.questions.input();
+    if (!turn)
+        return make_error(std::string(TOO_MANY_REQUESTS));
     // Taken before the orb goes, so that it is out of the way only while the capture runs.
     auto const powershell_turn = context.powershell.take();
     auto const was_visible = context.platform.window_is_visible(context.window);

@@ -132,7 +132,9 @@ namespace {
 
     TEST_F(QuestionGateTest, ABurstOfCommandsIsAskedOneQuestionAtATimeWhileOtherRequestsAreAnswered)
     {
-        constexpr std::size_t COMMANDS = 30;
+        // As many as may wait for the user at once; beyond them, requests are answered at once
+        // (request_limits_test).
+        constexpr std::size_t COMMANDS = MAX_GATE_WAITERS;
         for (std::size_t i = 0; i < COMMANDS; ++i) {
             send(R"({"id":"run)" + std::to_string(i) + R"(","a":"run","command":"Write-Output )" + std::to_string(i)
                 + R"("})");
@@ -195,7 +197,8 @@ namespace {
 
     TEST(QuestionGate, QuestionsOpenOneAtATimeInTheOrderAsked)
     {
-        QuestionGate gate;
+        // Room for the first question and all eight in line behind it.
+        QuestionGate gate(1 + 8);
         std::mutex lock;
         std::vector<int> order;
         std::atomic<int> open { 0 };

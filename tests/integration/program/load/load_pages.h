@@ -14,7 +14,8 @@
 namespace vaxo::testing {
 
 // Reports the page's replies in batches, one report per task of the page, so that the page server is
-// not what a burst waits for: {event: "replies", replies: [{id, result}, ...]}.
+// not what a burst waits for: {event: "replies", replies: [{id, result}, ...]}. A page that wants
+// to hear of each reply itself sets window.onReply(id, result).
 inline constexpr char const* BATCHED_REPLIES_SCRIPT = R"(
 let pendingReplies = [];
 window.__pcDone = function (id, result) {
@@ -25,6 +26,8 @@ window.__pcDone = function (id, result) {
       vaxoReport({ event: "replies", replies: batch });
     }, 0);
   pendingReplies.push({ id: id, result: result });
+  if (window.onReply)
+    window.onReply(id, result);
 };
 )";
 
