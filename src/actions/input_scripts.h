@@ -121,7 +121,8 @@ inline constexpr std::uint64_t MAX_MEDIA_PRESSES = 50;
 
 // What the run action asks the user before anything starts.
 struct CommandConfirmation {
-    // The reason on one line, then the command quoted whole, its invisible characters shown.
+    // The reason on one line and the command's size, then the command quoted whole as shown_text
+    // shows it.
     platform::MessageDialog question;
     std::string command; // what runs
 };
@@ -144,6 +145,9 @@ std::uint64_t media_presses(ActionRequest const& request, std::uint64_t default_
 // The focus action's title: at most 80 characters left after dropping those that PowerShell's
 // wildcards and strings would treat specially, then trimmed.
 std::string focus_title(std::string_view title);
+
+// How much a command holds, for the reader: "1 line, 412 characters".
+std::string command_size(std::string_view command);
 
 // The run action's reply: an empty output becomes "done (no output)", a long one is cut short.
 ActionOutcome command_reply(Result<std::string> output);

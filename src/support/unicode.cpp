@@ -7,10 +7,10 @@
 #include <icu.h>
 #else
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #endif
 
-#include <cstdio>
 #include <vector>
 
 namespace vaxo {
@@ -96,18 +96,35 @@ namespace {
 
     bool shows_nothing(char32_t c)
     {
-        if (c == '\n' || c == '\t')
-            return false;
         auto const cp = static_cast<UChar32>(c);
         return is_control_or_separator(c) || u_charType(cp) == U_FORMAT_CHAR
             || u_hasBinaryProperty(cp, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
     }
 
-    std::string code_point_text(char32_t c)
+    bool is_letter_or_digit(char32_t c)
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "<U+%04X>", static_cast<unsigned>(c));
-        return text;
+        switch (u_charType(static_cast<UChar32>(c))) {
+        case U_UPPERCASE_LETTER:
+        case U_LOWERCASE_LETTER:
+        case U_TITLECASE_LETTER:
+        case U_OTHER_LETTER:
+        case U_DECIMAL_DIGIT_NUMBER:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool is_mark_of_a_script(char32_t c)
+    {
+        auto const cp = static_cast<UChar32>(c);
+        auto const type = u_charType(cp);
+        if (type != U_NON_SPACING_MARK && type != U_COMBINING_SPACING_MARK && type != U_ENCLOSING_MARK)
+            return false;
+        UErrorCode status = U_ZERO_ERROR;
+        UScriptCode const script = uscript_getScript(cp, &status);
+        return U_SUCCESS(status) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED
+            && script != USCRIPT_UNKNOWN;
     }
 
     // The text with each character replaced by what `shown` makes of it.
@@ -128,14 +145,15 @@ std::string on_one_line(std::string_view text)
         text, [](std::string& out, char32_t c) { append_utf8(out, is_control_or_separator(c) ? U' ' : c); });
 }
 
-std::string with_invisible_characters_shown(std::string_view text)
+CharacterShown how_shown(char32_t c)
 {
-    return each_shown(text, [](std::string& out, char32_t c) {
-        if (shows_nothing(c))
-            out += code_point_text(c);
-        else
-            append_utf8(out, c);
-    });
+    if (c > U' ' && c < 0x7F)
+        return CharacterShown::itself;
+    if (is_white_space(c) || shows_nothing(c))
+        return CharacterShown::blank;
+    if (is_letter_or_digit(c) || is_mark_of_a_script(c))
+        return CharacterShown::itself;
+    return CharacterShown::code_point;
 }
 
 }

@@ -19,10 +19,18 @@ std::string to_lower(std::string_view text);
 // that it shows as one line.
 std::string on_one_line(std::string_view text);
 
-// The text with each character that shows nothing or changes the direction of the text around it
-// (controls other than line feed and tab, format characters such as the bidirectional controls and
-// the zero-width ones, line and paragraph separators, other default-ignorable characters) written
-// as its code point, "<U+202E>"; everything else, line feeds and tabs included, stays as it is.
-std::string with_invisible_characters_shown(std::string_view text);
+// How a character is shown where a text must be read exactly as it runs (a command to confirm).
+enum class CharacterShown {
+    // Printable ASCII other than the blank, letters, digits and the combining marks of a script.
+    itself,
+    // White space, and what shows nothing: controls, format characters such as the bidirectional
+    // controls and the zero-width ones, other default-ignorable characters.
+    blank,
+    // Everything else: punctuation, symbols and signs outside ASCII, some of which a reader would
+    // take for syntax (curly quotes, dashes), modifier letters, which pass for quotes and accents,
+    // and combining marks of no script of their own, which can disguise the character they sit on.
+    code_point,
+};
+CharacterShown how_shown(char32_t c);
 
 }

@@ -1,6 +1,6 @@
 #include "actions/input_scripts.h"
 #include "actions/system_scripts.h"
-#include "support/unicode.h"
+#include "support/shown_text.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -39,8 +39,8 @@ void check_request(Json const& request)
 {
     if (auto const confirmation = check_run(request)) {
         require(count_chars(confirmation->command) <= 4000);
-        // The command is quoted whole: only characters that show nothing are spelt out.
-        require(confirmation->question.quote == with_invisible_characters_shown(confirmation->command));
+        // The command is quoted whole, as the reader is shown it.
+        require(confirmation->question.quote == shown_text(confirmation->command));
         require(!holds_nul(confirmation->command));
         check_run_shape(command_run(confirmation->command), RUN_SCRIPT, { "VAXO_CMD" });
     }

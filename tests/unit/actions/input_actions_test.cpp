@@ -43,8 +43,8 @@ TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
     EXPECT_EQ(reply(action_run(context, with_member("run", "command", command))), R"({"ok":true,"text":"hello"})");
     ASSERT_EQ(fake.dialogs.size(), 1u);
     EXPECT_EQ(shown_body(fake.dialogs[0]),
-        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):\n" + repeat("\xC3\xA9", 4000)
-            + "\n\nOnly allow it if you're happy with it.");
+        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 4000 characters:\n"
+            + repeat("\xC3\xA9", 4000) + "\n\nOnly allow it if you're happy with it.");
     auto const received = runs();
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0]["env"], (Json { { "VAXO_CMD", repeat("\xC3\xA9", 4000) } }));
@@ -69,7 +69,9 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         ASSERT_EQ(fake.dialogs.size(), 1u);
         EXPECT_EQ(fake.dialogs[0].title, "Vaxo wants to run a command");
         EXPECT_EQ(shown_body(fake.dialogs[0]),
-            "to tell the time\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if you're happy with it.");
+            "to tell the time\n\nCommand (PowerShell), 1 line, 8 characters:\nGet-Date\n\nOnly allow it if you're "
+            "happy with "
+            "it.");
         EXPECT_EQ(fake.dialogs[0].ok_label, "Allow");
         EXPECT_EQ(fake.dialogs[0].cancel_label, "Don't allow");
         EXPECT_TRUE(runs().empty());

@@ -71,16 +71,20 @@ TEST(RunAction, ChecksTheCommandAndBuildsTheQuestion)
         { "command not a string", request(R"({"a":"run","command":["dir"]})"), "error: no command" },
         { "command a number", request(R"({"a":"run","command":5})"), "error: no command" },
         { "default reason", request(R"({"a":"run","command":"Get-Date"})"),
-            "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if you're happy "
-            "with it." },
+            "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 8 characters:\nGet-Date\n\nOnly allow "
+            "it if "
+            "you're happy with it." },
         { "reason of blanks kept, command untrimmed", request(R"({"a":"run","command":"  dir  ","why":"   "})"),
-            "   \n\nCommand (PowerShell):\n  dir  \n\nOnly allow it if you're happy with it." },
+            "   \n\nCommand (PowerShell), 1 line, 7 characters:\n  dir  \n\nOnly allow it if you're happy with it." },
         { "reason not a string", request(R"({"a":"run","command":"dir","why":false})"),
-            "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):\ndir\n\nOnly allow it if you're happy with "
-            "it." },
+            "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 3 characters:\ndir\n\nOnly allow it "
+            "if "
+            "you're happy with it." },
         { "long reason cut", Json { { "a", "run" }, { "command", "dir" }, { "why", reason_of_301 } },
             repeat("r", 300)
-                + "\xE2\x80\xA6 (cut short)\n\nCommand (PowerShell):\ndir\n\nOnly allow it if you're happy with it." },
+                + "\xE2\x80\xA6 (cut short)\n\nCommand (PowerShell), 1 line, 3 characters:\ndir\n\nOnly allow it if "
+                  "you're "
+                  "happy with it." },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,9 +112,9 @@ TEST(RunAction, TheQuestionCannotImitateItsOwnLayoutNorHideWhatRuns)
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->question.text,
         "Vaxo wants to check the date.  Command (PowerShell): Get-Date  Only allow it if you're happy with it.   "
-        "\n\nCommand (PowerShell):");
-    EXPECT_EQ(confirmation->question.quote,
-        "Get-Date" + repeat("\n", 120) + "Remove-Item ~ -Recurse #<U+202E>etaD-teG<U+200B>");
+        "\n\nCommand (PowerShell), 121 lines, 162 characters:");
+    EXPECT_EQ(
+        confirmation->question.quote, "Get-Date\n<119 empty lines>\nRemove-Item ~ -Recurse #<U+202E>etaD-teG<U+200B>");
     EXPECT_EQ(confirmation->question.after_quote, "Only allow it if you're happy with it.");
     // What runs is the command itself.
     EXPECT_EQ(confirmation->command, command);
@@ -124,7 +128,9 @@ TEST(RunAction, ShowsAndRunsTheFirst4000CharactersWhole)
     ASSERT_TRUE(confirmation);
     std::string const first = repeat("\xF0\x9F\x98\x80", 4000);
     EXPECT_EQ(confirmation->command, first);
-    EXPECT_EQ(confirmation->question.quote, first);
+    EXPECT_EQ(confirmation->question.quote, "<4000 \xC3\x97 U+1F600>");
+    EXPECT_EQ(confirmation->question.text,
+        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 4000 characters:");
     ScriptRun const run = command_run(confirmation->command);
     EXPECT_EQ(run.script, RUN_SCRIPT);
     EXPECT_EQ(run.seconds, 90u);

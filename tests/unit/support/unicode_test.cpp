@@ -58,45 +58,4 @@ TEST(Unicode, PutsTextOnOneLine)
     }
 }
 
-TEST(Unicode, ShowsInvisibleCharactersAsTheirCodePoints)
-{
-    struct Case {
-        char const* name;
-        std::string text;
-        std::string expected;
-    };
-    Case const cases[] = {
-        { "line feed and tab stay", "a\n\tb", "a\n\tb" },
-        { "carriage return and other controls", "a\r\nb\x1B\x7F", "a<U+000D>\nb<U+001B><U+007F>" },
-        { "right-to-left override and pop",
-            "x\xE2\x80\xAE"
-            "cba\xE2\x80\xAC",
-            "x<U+202E>cba<U+202C>" },
-        { "isolates and marks",
-            "\xE2\x81\xA6"
-            "a\xE2\x81\xA9\xE2\x80\x8F",
-            "<U+2066>a<U+2069><U+200F>" },
-        { "zero-width space, joiners, byte-order mark",
-            "a\xE2\x80\x8B"
-            "b\xE2\x80\x8D"
-            "c\xEF\xBB\xBF",
-            "a<U+200B>b<U+200D>c<U+FEFF>" },
-        { "soft hyphen and Hangul filler",
-            "a\xC2\xAD"
-            "b\xE3\x85\xA4",
-            "a<U+00AD>b<U+3164>" },
-        { "line separator",
-            "a\xE2\x80\xA8"
-            "b",
-            "a<U+2028>b" },
-        { "tag character above U+FFFF", "a\xF3\xA0\x80\x81", "a<U+E0001>" },
-        { "visible letters, spaces and emoji stay", "Get-Date \xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80",
-            "Get-Date \xC3\xA9\xE3\x80\x80\xF0\x9F\x98\x80" },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(with_invisible_characters_shown(c.text), c.expected);
-    }
-}
-
 }
