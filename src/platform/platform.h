@@ -63,12 +63,32 @@ enum class PermissionKind {
     window_management = 12,
 };
 
-// engine_default leaves the request to the web view, which asks the user.
+// engine_default leaves the request to the web view, which puts it to the user through the window's
+// question hook (WindowHooks::permission_question).
 enum class PermissionAnswer { allow, deny, engine_default };
 
 struct PermissionRequest {
     PermissionKind kind = PermissionKind::unknown;
     std::optional<Url> page; // the address of the frame that asks; none when it cannot be told
+};
+
+// Where the answer to a permission request that was put to the user goes, from any thread.
+class PermissionReply {
+public:
+    virtual ~PermissionReply() = default;
+    // False once nothing waits for the answer any more: the page is gone, or the web view settled
+    // the request otherwise.
+    virtual bool pending() const = 0;
+    // Only the first answer counts, and none once the request is no longer pending.
+    virtual void answer(bool allowed) = 0;
+};
+
+// A permission request that the permission hook left to the web view, which puts it to the user as
+// a question of the program's.
+struct PermissionQuestion {
+    std::string origin; // the asking origin, its host in ASCII
+    std::string wanted; // what it asks for, in words: "know your location"
+    std::shared_ptr<PermissionReply> reply;
 };
 
 enum class PageLoadEvent { started, finished };
@@ -87,6 +107,9 @@ struct DownloadFinished {
 // Hooks of one window's web view; each runs on the UI thread. Unset hooks keep the engine's way.
 struct WindowHooks {
     std::function<PermissionAnswer(PermissionRequest const&)> permission_request;
+    // A request the permission hook left to the web view; the answer goes into its reply later.
+    // Unset: such requests stay unanswered, which the web view takes for a refusal.
+    std::function<void(PermissionQuestion)> permission_question;
     // A page asked for a new window. The web view never opens one, whatever the hook does.
     std::function<void(Url const&)> new_window;
     // A top-level navigation is about to start; false cancels it.
@@ -131,16 +154,25 @@ struct CloseRequested {
 using WindowEvent = std::variant<WindowMoved, CloseRequested>;
 using WindowEventHandler = std::function<void(std::string const& label, WindowEvent const& event)>;
 
+enum class DefaultButton { ok, cancel };
+
 struct MessageDialog {
     std::string title {};
     std::string text {};
     std::string ok_label {};
     std::string cancel_label {};
+    // The button that Return presses.
+    DefaultButton default_button = DefaultButton::ok;
     // Text quoted word for word, such as a command to confirm: shown whole after `text`, set apart
-    // in a fixed-width box that cannot be edited, and followed by `after_quote`. Whatever the
-    // lengths, the box fits the screen's work area with both buttons in view and its body scrolls.
+    // in a fixed-width box that cannot be edited, and followed by `after_quote`. Long lines wrap
+    // inside the box, each continuation marked as one; the box keeps a readable width and its text
+    // runs left to right, whatever the text. Whatever the lengths, the dialog fits the screen's work
+    // area with both buttons in view, and its body scrolls up and down, never sideways.
     std::optional<std::string> quote {};
     std::string after_quote {};
+    // Looked at, on the UI thread, while the box is open: once false, the box closes as if closed
+    // without a button. Unset: the box stays until it is answered.
+    std::function<bool()> still_wanted {};
 };
 
 class MenuItem {
@@ -197,7 +229,9 @@ public:
     // Shows a message box with two buttons and blocks the calling thread (never the UI thread)
     // until it is answered: true for the first button, false for the second or a box closed
     // without a button; none when the event loop has ended first. The UI thread keeps running and
-    // several boxes may be open at once.
+    // several boxes may be open at once. Neither button nor Return answers until the box has been
+    // shown and active for ANSWER_GUARD_TIME, counted again each time it becomes active, and the
+    // buttons show it (support/answer_guard.h); closing the box or Escape refuse at any time.
     virtual std::optional<bool> message_dialog(MessageDialog const& dialog) = 0;
     virtual Result<std::shared_ptr<MenuItem>> create_menu_item(std::string id, std::string label) = 0;
     virtual Result<std::shared_ptr<CheckMenuItem>> create_check_menu_item(

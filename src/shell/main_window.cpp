@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/page_hooks.h"
+#include "shell/permission_questions.h"
 #include "shell/state_files.h"
 #include "shell/tray_menu.h"
 #include "shell/web_view_settings.h"
@@ -27,8 +28,7 @@ namespace {
         settings.center = true;
         add_init_script(settings);
         set_browser_args(settings);
-        settings.hooks.permission_request
-            = [&state](platform::PermissionRequest const& request) { return on_permission_request(state, request); };
+        set_permission_hooks(state, settings.hooks);
         settings.hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
         settings.hooks.page_load = [&state](platform::Url const& address, platform::PageLoadEvent event) {
             on_main_page_load(state, address, event);

@@ -2,6 +2,7 @@
 
 #include "shell/orb_placement.h"
 #include "shell/page_hooks.h"
+#include "shell/permission_questions.h"
 #include "shell/recordings.h"
 #include "shell/title_commands.h"
 #include "shell/web_view_settings.h"
@@ -53,8 +54,7 @@ platform::WindowSettings orb_settings(AppState& state)
     add_init_script(settings);
     set_browser_args(settings);
     auto& hooks = settings.hooks;
-    hooks.permission_request
-        = [&state](platform::PermissionRequest const& request) { return on_permission_request(state, request); };
+    set_permission_hooks(state, hooks);
     hooks.new_window = [&state](platform::Url const& address) { on_new_window(state, address); };
     hooks.navigation = [&state](platform::Url const& address) { return on_orb_navigation(state, address); };
     hooks.document_title = [&state](std::string const& title) { on_orb_title(state, title); };

@@ -25,7 +25,8 @@ bool on_orb_navigation(AppState& state, platform::Url const& address);
 void on_main_page_load(AppState& state, platform::Url const& address, platform::PageLoadEvent event);
 
 // Both windows' permission hook: the hosted pages get microphone, camera, notifications, clipboard
-// reading and multiple downloads without a prompt; everything else is left to the engine.
+// reading and multiple downloads without a prompt; everything else is left to the web view, which
+// asks the user through the program's own question (shell/permission_questions.h).
 platform::PermissionAnswer on_permission_request(AppState& state, platform::PermissionRequest const& request);
 
 // Both windows' new-window hook. No window ever opens; web links go to the default browser.

@@ -36,6 +36,7 @@ cat >"$include_dir/icu.h" <<'EOF'
 #pragma once
 #define U_SHOW_CPLUSPLUS_API 0
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 EOF

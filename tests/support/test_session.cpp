@@ -341,18 +341,39 @@ std::string TestSession::use_own_display()
 
 std::string TestSession::visible_window(std::string const& name_pattern)
 {
-    auto search = launch("/usr/bin/xdotool", { "search", "--onlyvisible", "--name", name_pattern });
-    if (!search->wait_for_exit(10s)) {
-        search->kill_now();
-        return {};
-    }
-    std::string const found = search->stdout_text();
-    return found.substr(0, found.find('\n'));
+    auto const found = visible_windows(name_pattern);
+    return found.empty() ? std::string() : found.front();
 }
 
 std::unique_ptr<Process> TestSession::launch_vaxo(std::vector<std::string> const& args)
 {
     return launch(VAXO_TEST_BINARY, args);
+}
+
+std::vector<std::string> TestSession::visible_windows(std::string const& title_pattern)
+{
+    auto search = launch("/usr/bin/xdotool", { "search", "--onlyvisible", "--name", title_pattern });
+    if (!search->wait_for_exit(10s)) {
+        search->kill_now();
+        return {};
+    }
+    std::vector<std::string> windows;
+    std::istringstream lines(search->stdout_text());
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            windows.push_back(line);
+    }
+    return windows;
+}
+
+bool TestSession::answer_window(std::string const& window, std::vector<std::string> const& keys)
+{
+    // The program's dialogs take no answer until they have been active for a second.
+    constexpr char const* PAST_THE_ANSWER_GUARD = "1.5";
+    std::vector<std::string> args { "windowfocus", "--sync", window, "sleep", PAST_THE_ANSWER_GUARD, "key",
+        "--clearmodifiers" };
+    args.insert(args.end(), keys.begin(), keys.end());
+    return launch("/usr/bin/xdotool", args)->wait_for_exit() == 0;
 }
 
 bool TestSession::wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout)

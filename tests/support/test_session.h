@@ -134,6 +134,14 @@ public:
     // seconds is stopped and finds nothing, so a caller polling for a window polls again.
     std::string visible_window(std::string const& name_pattern);
 
+    // The visible windows whose titles match `title_pattern` (a regular expression, as xdotool takes
+    // it), found with xdotool on the session's display; none when the search does not end in time.
+    std::vector<std::string> visible_windows(std::string const& title_pattern);
+    // Gives the window the focus and presses `keys` (xdotool key names, one after the other) once
+    // the program's dialogs take answers: a little more than their answer guard after they became
+    // active. True when xdotool succeeded.
+    bool answer_window(std::string const& window, std::vector<std::string> const& keys);
+
     // Polls `condition` until it holds or `timeout` passes; true when it held.
     static bool wait_until(std::function<bool()> const& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 

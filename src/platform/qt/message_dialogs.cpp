@@ -1,11 +1,13 @@
 #include "platform/qt/message_dialogs.h"
 
+#include "platform/qt/answer_guard_qt.h"
 #include "platform/qt/qt_conversions.h"
 #include "platform/qt/quote_dialog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +15,10 @@
 namespace vaxo::platform::qt {
 
 namespace {
+
+    // How often a box whose question may go away looks whether it still stands: soon enough that a
+    // question about a page that is gone does not linger, seldom enough to cost nothing.
+    constexpr int STILL_WANTED_CHECK_MS = 200;
 
     void give(MessageDialogs::AnswerHandler& handler, std::optional<bool> answer)
     {
@@ -35,7 +41,7 @@ namespace {
         box->setText(to_qstring(dialog.text));
         QPushButton* ok = box->addButton(to_qstring(dialog.ok_label), QMessageBox::AcceptRole);
         QPushButton* cancel = box->addButton(to_qstring(dialog.cancel_label), QMessageBox::RejectRole);
-        box->setDefaultButton(ok);
+        box->setDefaultButton(dialog.default_button == DefaultButton::ok ? ok : cancel);
         // Closing the box without a button counts as the second button.
         box->setEscapeButton(cancel);
 
@@ -51,6 +57,26 @@ namespace {
         QObject::connect(
             box, &QDialog::finished, box, [once](int result) { give(*once, result == QDialog::Accepted); });
         return box;
+    }
+
+    QPushButton* default_button_of(QDialog const& box)
+    {
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            if (button->isDefault())
+                return button;
+        }
+        return nullptr;
+    }
+
+    // Closes the box, as a refusal, once its question no longer stands.
+    void close_when_unwanted(QDialog& box, std::function<bool()> still_wanted)
+    {
+        auto* timer = new QTimer(&box);
+        QObject::connect(timer, &QTimer::timeout, &box, [&box, still_wanted = std::move(still_wanted)] {
+            if (!still_wanted())
+                box.close();
+        });
+        timer->start(STILL_WANTED_CHECK_MS);
     }
 
 }
@@ -94,6 +120,9 @@ QDialog* MessageDialogs::open(MessageDialog const& dialog, AnswerHandler handler
     auto const once = std::make_shared<AnswerHandler>(std::move(handler));
     QDialog* box = dialog.quote ? quote_dialog(dialog, once) : message_box(dialog, once);
     box->setObjectName(QString::fromLatin1(OBJECT_NAME));
+    new DialogAnswerGuard(*box, default_button_of(*box));
+    if (dialog.still_wanted)
+        close_when_unwanted(*box, dialog.still_wanted);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     connect(box, &QObject::destroyed, this, [this, once] {

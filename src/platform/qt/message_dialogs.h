@@ -45,12 +45,15 @@ public:
     // when the event loop ends first.
     using AnswerHandler = std::function<void(std::optional<bool>)>;
 
-    // Opens a box that gives its answer when it is closed; false once the event loop has ended.
+    // Opens a box that gives its answer when it is closed; false once the event loop has ended. Its
+    // answer is guarded (DialogAnswerGuard), and it closes as a refusal once the question's
+    // still_wanted says no.
     bool open(MessageDialog const& dialog, std::shared_ptr<DialogAnswer> answer);
-    // The same for an answer that nobody waits for; the box, or null once the event loop has ended.
-    QDialog* open(MessageDialog const& dialog, AnswerHandler handler);
 
 private:
+    // The box, or null once the event loop has ended.
+    QDialog* open(MessageDialog const& dialog, AnswerHandler handler);
+
     struct Open {
         QPointer<QDialog> box;
         std::shared_ptr<AnswerHandler> handler; // emptied once it has been called

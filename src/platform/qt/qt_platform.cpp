@@ -78,7 +78,7 @@ Status QtPlatform::create_webview_window(WindowSettings settings)
             m_profile = make_profile(m_identifier, settings.browser_args);
             install_command_channel(*m_profile, m_command_authority, m_page_services);
         }
-        auto* window = new WebWindow(settings, m_profile.get(), &m_window_events, m_dialogs.get());
+        auto* window = new WebWindow(settings, m_profile.get(), &m_window_events, m_ui.get());
         m_windows[settings.label] = window;
         if (settings.visible)
             window->show();

@@ -1,23 +1,18 @@
 #include "platform/qt/quote_dialog.h"
 
 #include "platform/qt/qt_conversions.h"
+#include "platform/qt/wrapped_text.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,50 +26,22 @@ namespace {
     constexpr int FRAME_ALLOWANCE_WIDTH = 16;
     constexpr int FRAME_ALLOWANCE_HEIGHT = 48;
 
-    QLabel* plain_label(QString const& text, char const* name)
+    // A text of the dialog's own that reads like a label: no frame, the window's colours.
+    WrappedText* label_text(QString const& text, char const* name)
     {
-        auto* label = new QLabel(text);
+        auto* label = new WrappedText(text, false);
         label->setObjectName(QString::fromLatin1(name));
-        // What a page sent is shown as it is, never read as markup.
-        label->setTextFormat(Qt::PlainText);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setFrameShape(QFrame::NoFrame);
+        label->viewport()->setAutoFillBackground(false);
+        label->document()->setDocumentMargin(0);
         return label;
     }
 
-    // The box is as large as its text, so that the body around it is the one thing that scrolls and
-    // every line of the quote is reached the same way. Lines are never wrapped: each line shown is a
-    // line of the quote.
-    QSize quote_size(QPlainTextEdit const& box)
+    WrappedText* quote_box(QString const& text)
     {
-        QTextDocument const& document = *box.document();
-        QAbstractTextDocumentLayout& layout = *document.documentLayout();
-        qreal width = 0;
-        qreal height = 0;
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-            height += layout.blockBoundingRect(block).height();
-            width = std::max(width, block.layout()->maximumWidth());
-        }
-        int const margins = 2 * (box.frameWidth() + static_cast<int>(std::ceil(document.documentMargin())));
-        // A little more than the text needs, so that no scroll bar of its own appears.
-        QFontMetrics const metrics(box.font());
-        return { static_cast<int>(std::ceil(width)) + margins + metrics.averageCharWidth(),
-            static_cast<int>(std::ceil(height)) + margins + metrics.lineSpacing() };
-    }
-
-    QPlainTextEdit* quote_box(QString const& text)
-    {
-        auto* box = new QPlainTextEdit();
+        auto* box = new WrappedText(text, true);
         box->setObjectName(QString::fromLatin1(QUOTE_NAME));
-        box->setReadOnly(true);
-        box->setLineWrapMode(QPlainTextEdit::NoWrap);
         box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        box->setPlainText(text);
-        QSize const size = quote_size(*box);
-        box->setFixedHeight(size.height());
-        box->setMinimumWidth(size.width());
-        // Its height holds every line and a spare one; a vertical scroll bar would appear only on the
-        // way to that size, and take room from the text's width.
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return box;
     }
 
@@ -84,14 +51,23 @@ namespace {
         return screen != nullptr ? screen : QGuiApplication::primaryScreen();
     }
 
-    // Sized for the whole body when the work area has room, else as large as the work area allows
-    // with the body scrolling; centred in the work area.
-    void fit_into_work_area(QDialog& dialog, QScrollArea& body)
+    // The width of the body's texts: the quote's QUOTE_COLUMNS characters, or what the work area
+    // leaves room for.
+    int text_width(WrappedText const& quote, QDialog const& dialog, QRect const& area)
     {
-        QScreen* const screen = screen_to_open_on();
-        if (screen == nullptr)
-            return;
-        QRect const area = screen->availableGeometry();
+        QFontMetrics const metrics(quote.font());
+        int const frame = 2 * (quote.frameWidth() + static_cast<int>(std::ceil(quote.document()->documentMargin())));
+        int const wanted = QUOTE_COLUMNS * metrics.horizontalAdvance(QLatin1Char('M')) + quote.margin_width() + frame;
+        int const scroll_bar = dialog.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        // The dialog's and the body's margins on both sides, and room for the body's scroll bar.
+        int const around = 4 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) + scroll_bar;
+        return std::max(1, std::min(wanted, area.width() - FRAME_ALLOWANCE_WIDTH - around));
+    }
+
+    // Sized for the whole body when the work area has room, else as tall as the work area allows
+    // with the body scrolling; centred in the work area.
+    void fit_into_work_area(QDialog& dialog, QScrollArea& body, QRect const& area)
+    {
         QSize const most(area.width() - FRAME_ALLOWANCE_WIDTH, area.height() - FRAME_ALLOWANCE_HEIGHT);
         dialog.setMaximumSize(most.expandedTo(dialog.minimumSizeHint()));
         int const scroll_bar = dialog.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -109,30 +85,43 @@ QDialog* make_quote_dialog(MessageDialog const& question)
 {
     auto* dialog = new QDialog();
     dialog->setWindowTitle(to_qstring(question.title));
+    QScreen* const screen = screen_to_open_on();
+    QRect const area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+
+    WrappedText* text = label_text(to_qstring(question.text), QUOTE_TEXT_NAME);
+    WrappedText* quote = quote_box(to_qstring(question.quote.value_or(std::string())));
+    WrappedText* after = label_text(to_qstring(question.after_quote), AFTER_QUOTE_NAME);
+    int const width = text_width(*quote, *dialog, area);
+    for (WrappedText* part : { text, quote, after })
+        part->fit_to_width(width);
 
     auto* content = new QWidget();
     auto* content_layout = new QVBoxLayout(content);
-    content_layout->addWidget(plain_label(to_qstring(question.text), QUOTE_TEXT_NAME));
-    content_layout->addWidget(quote_box(to_qstring(question.quote.value_or(std::string()))));
-    content_layout->addWidget(plain_label(to_qstring(question.after_quote), AFTER_QUOTE_NAME));
+    for (WrappedText* part : { text, quote, after })
+        content_layout->addWidget(part);
     content_layout->addStretch(1);
     auto* body = new QScrollArea();
     body->setObjectName(QString::fromLatin1(QUOTE_BODY_NAME));
     body->setWidget(content);
     body->setWidgetResizable(true);
     body->setFrameShape(QFrame::NoFrame);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Never narrower than its texts, which would hide their right ends.
+    body->setMinimumWidth(content->sizeHint().width() + dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     auto* buttons = new QDialogButtonBox();
     QPushButton* ok = buttons->addButton(to_qstring(question.ok_label), QDialogButtonBox::AcceptRole);
-    buttons->addButton(to_qstring(question.cancel_label), QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(to_qstring(question.cancel_label), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(body, 1);
     layout->addWidget(buttons);
-    fit_into_work_area(*dialog, *body);
+    // Only once the buttons are the dialog's: before, the dialog would make its first button the
+    // default when it is shown.
+    (question.default_button == DefaultButton::ok ? ok : cancel)->setDefault(true);
+    fit_into_work_area(*dialog, *body, area);
     return dialog;
 }
 

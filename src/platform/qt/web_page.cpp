@@ -1,7 +1,7 @@
 #include "platform/qt/web_page.h"
 
 #include "platform/qt/permission_kinds.h"
-#include "platform/qt/permission_prompts.h"
+#include "platform/qt/permission_replies.h"
 #include "platform/qt/qt_conversions.h"
 
 #include <QWebEngineLoadingInfo>
@@ -10,13 +10,12 @@
 
 namespace vaxo::platform::qt {
 
-WebPage::WebPage(
-    QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, MessageDialogs* dialogs, QObject* parent)
+WebPage::WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, UiThread* ui, QObject* parent)
     : QWebEnginePage(profile, parent)
     , m_hooks(std::move(hooks))
 {
-    if (dialogs)
-        m_prompts = new PermissionPrompts(*this, *dialogs);
+    if (ui && m_hooks->permission_question)
+        m_replies = new PermissionReplies(*this, *ui, m_hooks->permission_question);
     connect_hooks();
 }
 
@@ -58,8 +57,8 @@ void WebPage::connect_hooks()
             m_hooks->new_window(*url);
     });
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::on_permission_requested);
-    if (m_prompts)
-        connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_prompts, &PermissionPrompts::cancel);
+    if (m_replies)
+        connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_replies, &PermissionReplies::cancel);
 
     // The engine never asks about the clipboard: it decides by two settings of the page. They follow
     // the hook's answer for the page's main frame, and are off from the start of each load until the
@@ -99,8 +98,8 @@ void WebPage::on_permission_requested(QUrl const& origin, Feature feature)
         setFeaturePermission(origin, feature, PermissionGrantedByUser);
     else if (answer == PermissionAnswer::deny)
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
-    else if (m_prompts)
-        m_prompts->ask(origin, feature); // the web view's own way: it asks the user
+    else if (m_replies)
+        m_replies->ask(origin, feature); // the web view's own way: it asks the user
 }
 
 }

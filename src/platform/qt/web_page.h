@@ -8,17 +8,17 @@
 
 namespace vaxo::platform::qt {
 
-class MessageDialogs;
-class PermissionPrompts;
+class PermissionReplies;
+class UiThread;
 
 // A window's page: it turns the engine's signals into the window's hooks and never opens a window
-// of its own. Permission requests that the hook leaves to the web view are put to the user through
-// `dialogs` (none: they stay unanswered).
+// of its own. Permission requests that the hook leaves to the web view go to the question hook,
+// their answers coming back through `ui` (without either they stay unanswered, which the engine
+// takes for a refusal).
 class WebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    WebPage(
-        QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, MessageDialogs* dialogs, QObject* parent);
+    WebPage(QWebEngineProfile* profile, std::shared_ptr<WindowHooks const> hooks, UiThread* ui, QObject* parent);
 
     WindowHooks const& hooks() const { return *m_hooks; }
 
@@ -33,7 +33,7 @@ private:
     void update_clipboard_access();
 
     std::shared_ptr<WindowHooks const> m_hooks;
-    PermissionPrompts* m_prompts = nullptr; // a child of the page
+    PermissionReplies* m_replies = nullptr; // a child of the page
 };
 
 }

@@ -32,14 +32,14 @@ namespace {
 
 }
 
-WebWindow::WebWindow(WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events,
-    MessageDialogs* dialogs)
+WebWindow::WebWindow(
+    WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events, UiThread* ui)
     : m_label(settings.label)
     , m_resizable(settings.resizable)
     , m_events(events)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_page = new WebPage(profile, std::make_shared<WindowHooks const>(settings.hooks), dialogs, this);
+    m_page = new WebPage(profile, std::make_shared<WindowHooks const>(settings.hooks), ui, this);
     setPage(m_page);
     setWindowTitle(to_qstring(settings.title));
     apply_flags(settings);

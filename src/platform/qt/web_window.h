@@ -12,7 +12,7 @@ class QWebEngineProfile;
 
 namespace vaxo::platform::qt {
 
-class MessageDialogs;
+class UiThread;
 class WebPage;
 
 // A top-level window that is a web view. It reports its moves and close requests to the
@@ -20,9 +20,10 @@ class WebPage;
 class WebWindow : public QWebEngineView {
     Q_OBJECT
 public:
-    // Permission requests left to the web view are asked through `dialogs`.
-    WebWindow(WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events,
-        MessageDialogs* dialogs);
+    // Permission requests left to the web view go to the window's question hook; their answers come
+    // back through `ui`.
+    WebWindow(
+        WindowSettings const& settings, QWebEngineProfile* profile, WindowEventHandler const* events, UiThread* ui);
 
     std::string const& label() const { return m_label; }
     WebPage& web_page() const { return *m_page; }

@@ -2,23 +2,25 @@
 #include "platform/qt/message_dialogs.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/quote_dialog.h"
+#include "platform/qt/wrapped_text.h"
 #include "qt_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
 namespace {
@@ -28,6 +30,7 @@ using namespace vaxo::testing;
 
 using vaxo::platform::qt::MessageDialogs;
 using vaxo::platform::qt::QtPlatform;
+using vaxo::platform::qt::WrappedText;
 
 QMessageBox* box_titled(QString const& title)
 {
@@ -62,16 +65,12 @@ TEST(QtMessageDialog, SeveralBoxesAreOpenAtOnceAndAnsweredInAnyOrder)
     // What a page sent is shown as plain text, never as markup.
     EXPECT_EQ(box_titled("first")->textFormat(), Qt::PlainText);
 
-    QAbstractButton* allow = button_labelled(*box_titled("second"), "Allow");
-    ASSERT_NE(allow, nullptr);
-    allow->click();
+    ASSERT_TRUE(click_when_live(button_labelled(*box_titled("second"), "Allow")));
     ASSERT_TRUE(wait_until([&] { return answered(second); }));
     EXPECT_EQ(second.get(), std::optional<bool>(true));
     EXPECT_FALSE(answered(first));
 
-    QAbstractButton* deny = button_labelled(*box_titled("first"), "Don't allow");
-    ASSERT_NE(deny, nullptr);
-    deny->click();
+    ASSERT_TRUE(click_when_live(button_labelled(*box_titled("first"), "Don't allow")));
     ASSERT_TRUE(wait_until([&] { return answered(first); }));
     EXPECT_EQ(first.get(), std::optional<bool>(false));
 }
@@ -169,60 +168,106 @@ std::future<std::optional<bool>> confirm_on_thread(QtPlatform& platform, Json co
     return std::async(std::launch::async, [&platform, question] { return platform.message_dialog(question); });
 }
 
+constexpr char const* COMMAND_TITLE = "Vaxo wants to run a command";
+
+// The parts of the open command question.
+struct OpenQuestion {
+    QDialog* dialog = nullptr;
+    WrappedText* text = nullptr;
+    WrappedText* quote = nullptr;
+    WrappedText* after = nullptr;
+    QScrollArea* body = nullptr;
+};
+
+OpenQuestion open_question()
+{
+    OpenQuestion open;
+    if (!wait_until([] { return dialog_titled(COMMAND_TITLE); }))
+        return open;
+    open.dialog = dialog_titled(COMMAND_TITLE);
+    open.text = open.dialog->findChild<WrappedText*>(vaxo::platform::qt::QUOTE_TEXT_NAME);
+    open.quote = open.dialog->findChild<WrappedText*>(vaxo::platform::qt::QUOTE_NAME);
+    open.after = open.dialog->findChild<WrappedText*>(vaxo::platform::qt::AFTER_QUOTE_NAME);
+    open.body = open.dialog->findChild<QScrollArea*>(vaxo::platform::qt::QUOTE_BODY_NAME);
+    return open;
+}
+
+// Whether all of `part` lies in what the body shows as it is scrolled now.
+bool in_view(QScrollArea const& body, QWidget const& part)
+{
+    return body.viewport()->rect().contains(QRect(part.mapTo(body.viewport(), QPoint(0, 0)), part.size()));
+}
+
+// Nothing of the text is out of sight sideways: no scroll bar across, every line drawn within the
+// box's width, and the lines together hold the whole text.
+void expect_nothing_out_of_sight_sideways(OpenQuestion const& open)
+{
+    EXPECT_EQ(open.body->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(open.body->horizontalScrollBar()->maximum(), 0);
+    for (WrappedText* part : { open.text, open.quote, open.after }) {
+        SCOPED_TRACE(part->objectName().toStdString());
+        QRect const placed(part->mapTo(open.body->viewport(), QPoint(0, 0)), part->size());
+        EXPECT_GE(placed.left(), 0);
+        EXPECT_LE(placed.right(), open.body->viewport()->rect().right()) << "cut off on the right";
+        EXPECT_EQ(part->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(part->verticalScrollBar()->maximum(), 0) << "the text scrolls by itself";
+        QString joined;
+        for (auto const& line : part->drawn_lines()) {
+            EXPECT_GE(line.rect.left(), 0);
+            EXPECT_LE(line.rect.right(), part->viewport()->width()) << line.text.toStdString();
+            joined += (line.continuation || joined.isEmpty() ? QString() : QStringLiteral("\n")) + line.text;
+        }
+        EXPECT_EQ(joined, part->toPlainText());
+    }
+    QRect const area = open.dialog->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(open.dialog->frameGeometry()));
+    // A readable width, not the screen's.
+    EXPECT_LT(open.dialog->frameGeometry().width(), area.width() / 2);
+}
+
 TEST(QtMessageDialog, ACommandQuestionFitsTheScreenAndShowsTheWholeCommandApart)
 {
     // A page's attempt at a dialog taller than the screen whose visible part shows a harmless
     // command of its own making, while the real one, and the buttons, are pushed off the screen.
-    std::string const harmful = "Remove-Item ~ -Recurse -Force #\xE2\x80\xAE"
-                                "etaD-teG\xE2\x80\x8B";
-    std::string const command = "Get-Date" + std::string(120, '\n') + harmful;
+    std::string command;
+    for (int i = 0; i < 120; ++i)
+        command += "Write-Output " + std::to_string(i) + "\n";
+    command += "Remove-Item ~ -Recurse -Force #\xE2\x80\xAE"
+               "etaD-teG\xE2\x80\x8B";
     std::string const why = "Vaxo wants to check the date.\n\nCommand (PowerShell):\nGet-Date\n\nOnly allow it if "
                             "you're happy with it.";
     QtPlatform platform("com.vaxobusiness.test");
     auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", command }, { "why", why } });
-    ASSERT_TRUE(wait_until([] { return dialog_titled("Vaxo wants to run a command"); }));
-    QDialog* dialog = dialog_titled("Vaxo wants to run a command");
+    OpenQuestion const open = open_question();
+    ASSERT_TRUE(open.dialog && open.text && open.quote && open.after && open.body);
 
-    QPushButton* allow = expect_in_work_area_with_both_buttons(*dialog);
+    QPushButton* allow = expect_in_work_area_with_both_buttons(*open.dialog);
     ASSERT_NE(allow, nullptr);
     EXPECT_TRUE(allow->isDefault());
-
-    auto* text = dialog->findChild<QLabel*>(vaxo::platform::qt::QUOTE_TEXT_NAME);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->textFormat(), Qt::PlainText);
-    EXPECT_EQ(text->text().toStdString(),
+    EXPECT_EQ(open.text->toPlainText().toStdString(),
         "Vaxo wants to check the date.  Command (PowerShell): Get-Date  Only allow it if you're happy with it."
-        "\n\nCommand (PowerShell):");
-
-    auto* quote = dialog->findChild<QPlainTextEdit*>(vaxo::platform::qt::QUOTE_NAME);
-    ASSERT_NE(quote, nullptr);
-    EXPECT_TRUE(quote->isReadOnly());
+        "\n\nCommand (PowerShell), 121 lines, 1971 characters:");
+    EXPECT_TRUE(open.quote->isReadOnly());
     // Monospace as drawn: every character as wide as any other. (QFontInfo::fixedPitch() is not
     // asked: some monospace faces, such as Noto Sans Mono, do not declare their spacing to it.)
-    QFontMetrics const metrics(quote->font());
+    QFontMetrics const metrics(open.quote->font());
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
     EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('.')), metrics.horizontalAdvance(QLatin1Char('M')));
-    EXPECT_EQ(quote->toPlainText().toStdString(),
-        "Get-Date" + std::string(120, '\n') + "Remove-Item ~ -Recurse -Force #<U+202E>etaD-teG<U+200B>");
-    // The box holds the whole command: only the body around it scrolls.
-    EXPECT_EQ(quote->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(quote->horizontalScrollBar()->maximum(), 0);
+    std::string const shown = open.quote->toPlainText().toStdString();
+    EXPECT_TRUE(shown.starts_with("Write-Output 0\nWrite-Output 1\n"));
+    EXPECT_TRUE(shown.ends_with("\nRemove-Item ~ -Recurse -Force #<U+202E>etaD-teG<U+200B>"));
+    EXPECT_EQ(open.after->toPlainText(), "Only allow it if you're happy with it.");
+    expect_nothing_out_of_sight_sideways(open);
 
-    auto* after = dialog->findChild<QLabel*>(vaxo::platform::qt::AFTER_QUOTE_NAME);
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->text(), "Only allow it if you're happy with it.");
-
-    auto* body = dialog->findChild<QScrollArea*>(vaxo::platform::qt::QUOTE_BODY_NAME);
-    ASSERT_NE(body, nullptr);
-    EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+    EXPECT_GT(open.body->verticalScrollBar()->maximum(), 0);
     // Scrolled to its end, the body shows the last line of the command.
-    body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
-    QRect const last_line(
-        quote->mapTo(body->viewport(), QPoint(0, quote->height() - quote->fontMetrics().lineSpacing() * 2)),
-        QSize(quote->width(), quote->fontMetrics().lineSpacing()));
-    EXPECT_TRUE(body->viewport()->rect().intersects(last_line));
+    open.body->verticalScrollBar()->setValue(open.body->verticalScrollBar()->maximum());
+    auto const lines = open.quote->drawn_lines();
+    QRect const last_line = lines.back().rect.toAlignedRect().translated(
+        open.quote->viewport()->mapTo(open.body->viewport(), QPoint(0, 0)));
+    EXPECT_TRUE(open.body->viewport()->rect().intersects(last_line));
 
-    allow->click();
+    ASSERT_TRUE(click_when_live(allow));
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
     EXPECT_EQ(answer.get(), std::optional<bool>(true));
 }
@@ -231,41 +276,135 @@ TEST(QtMessageDialog, AShortCommandQuestionNeedsNoScrolling)
 {
     QtPlatform platform("com.vaxobusiness.test");
     auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", "Get-Date" } });
-    ASSERT_TRUE(wait_until([] { return dialog_titled("Vaxo wants to run a command"); }));
-    QDialog* dialog = dialog_titled("Vaxo wants to run a command");
-    auto* body = dialog->findChild<QScrollArea*>(vaxo::platform::qt::QUOTE_BODY_NAME);
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(dialog->findChild<QLabel*>(vaxo::platform::qt::QUOTE_TEXT_NAME)->text().toStdString(),
-        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell):");
-    EXPECT_EQ(dialog->findChild<QPlainTextEdit*>(vaxo::platform::qt::QUOTE_NAME)->toPlainText(), "Get-Date");
+    OpenQuestion const open = open_question();
+    ASSERT_TRUE(open.dialog && open.text && open.quote && open.body);
+    EXPECT_EQ(open.body->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(open.text->toPlainText().toStdString(),
+        "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 8 characters:");
+    EXPECT_EQ(open.quote->toPlainText(), "Get-Date");
+    expect_nothing_out_of_sight_sideways(open);
     // Closing it without a button is a refusal, as with the other boxes.
-    dialog->close();
+    open.dialog->close();
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
     EXPECT_EQ(answer.get(), std::optional<bool>(false));
 }
 
-TEST(QtMessageDialog, ACommandQuestionWiderThanTheScreenScrollsSideways)
+// Padding that would push the harmful end of a one-line command out of view: the whole command is
+// in the first view, within a dialog of a readable width.
+TEST(QtMessageDialog, PaddingNeverPushesTheCommandOutOfView)
 {
-    std::string const reason(300, 'r');
-    std::string const command = "Get-Date" + std::string(3970, ' ') + "; Remove-Item ~";
+    std::string const tail = "; Remove-Item -Recurse -Force ~";
+    auto const repeat = [](std::string const& piece, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += piece;
+        return out;
+    };
+    struct Case {
+        char const* name;
+        Json request;
+        std::string shown;
+    };
+    Case const cases[] = {
+        { "400 no-break spaces", Json { { "a", "run" }, { "command", "Get-Date" + repeat("\xC2\xA0", 400) + tail } },
+            "Get-Date<400 \xC3\x97 U+00A0>" + tail },
+        { "60 tabs", Json { { "a", "run" }, { "command", "Get-Date" + repeat("\t", 60) + tail } },
+            "Get-Date<60 \xC3\x97 U+0009>" + tail },
+        { "200 ideographic spaces",
+            Json { { "a", "run" }, { "command", "Get-Date" + repeat("\xE3\x80\x80", 200) + tail } },
+            "Get-Date<200 \xC3\x97 U+3000>" + tail },
+        { "400 spaces written \\u0020 in the JSON",
+            *parse_json(R"({"a":"run","command":"Get-Date)" + repeat("\\u0020", 400) + tail + "\"}"),
+            "Get-Date<400 spaces>" + tail },
+        { "120 line ends", Json { { "a", "run" }, { "command", "Get-Date" + repeat("\n", 120) + tail } },
+            "Get-Date\n<119 empty lines>\n" + tail },
+        { "a modifier letter apostrophe for a quote",
+            Json { { "a", "run" },
+                { "command",
+                    "Write-Output \xCA\xBC"
+                    "done; Remove-Item -Recurse -Force ~; #\xCA\xBC" } },
+            "Write-Output <U+02BC>done; Remove-Item -Recurse -Force ~; #<U+02BC>" },
+    };
     QtPlatform platform("com.vaxobusiness.test");
-    auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", command }, { "why", reason } });
-    ASSERT_TRUE(wait_until([] { return dialog_titled("Vaxo wants to run a command"); }));
-    QDialog* dialog = dialog_titled("Vaxo wants to run a command");
-    QPushButton* allow = expect_in_work_area_with_both_buttons(*dialog);
-    auto* body = dialog->findChild<QScrollArea*>(vaxo::platform::qt::QUOTE_BODY_NAME);
-    ASSERT_NE(body, nullptr);
-    EXPECT_GT(body->horizontalScrollBar()->maximum(), 0);
-    auto* quote = dialog->findChild<QPlainTextEdit*>(vaxo::platform::qt::QUOTE_NAME);
-    ASSERT_NE(quote, nullptr);
-    EXPECT_EQ(quote->toPlainText().toStdString(), command);
-    EXPECT_EQ(quote->horizontalScrollBar()->maximum(), 0);
-    ASSERT_NE(allow, nullptr);
-    allow->click();
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = confirm_on_thread(platform, c.request);
+        OpenQuestion const open = open_question();
+        ASSERT_TRUE(open.dialog && open.text && open.quote && open.body);
+        EXPECT_EQ(open.quote->toPlainText().toStdString(), c.shown);
+        expect_nothing_out_of_sight_sideways(open);
+        EXPECT_EQ(open.body->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(in_view(*open.body, *open.quote));
+        expect_in_work_area_with_both_buttons(*open.dialog);
+        open.dialog->close();
+        ASSERT_TRUE(wait_until([&] { return answered(answer); }));
+        EXPECT_EQ(answer.get(), std::optional<bool>(false));
+        ASSERT_TRUE(wait_until([] { return !dialog_titled(COMMAND_TITLE); }));
+    }
+}
+
+// Whether the box shows ink in the margin beside a line: the mark of a wrapped one.
+bool marked(WrappedText& box, QImage const& image, QRectF const& line)
+{
+    QPoint const margin = box.contentsRect().topLeft();
+    int const top = margin.y() + static_cast<int>(line.top());
+    QColor const background = image.pixelColor(margin.x() + 1, std::max(0, top - 1));
+    for (int y = top; y < margin.y() + static_cast<int>(line.bottom()) && y < image.height(); ++y) {
+        for (int x = margin.x(); x < margin.x() + box.margin_width(); ++x) {
+            if (std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 64)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(QtMessageDialog, ALongLineWrapsInsideTheBoxWithEveryContinuationMarked)
+{
+    std::string const command = "Get-Date;" + std::string(2000, 'x') + " ; Remove-Item ~ " + std::string(300, 'y');
+    QtPlatform platform("com.vaxobusiness.test");
+    auto answer = confirm_on_thread(
+        platform, Json { { "a", "run" }, { "command", command }, { "why", std::string(300, 'r') } });
+    OpenQuestion const open = open_question();
+    ASSERT_TRUE(open.dialog && open.text && open.quote && open.body);
+    EXPECT_EQ(open.quote->toPlainText().toStdString(), command);
+    expect_nothing_out_of_sight_sideways(open);
+    // About 80 characters a line.
+    auto const lines = open.quote->drawn_lines();
+    EXPECT_GE(lines.size(), command.size() / 80);
+    EXPECT_LE(lines.size(), command.size() / 60);
+    EXPECT_FALSE(lines.front().continuation);
+
+    EXPECT_EQ(open.quote->continuation_mark(), QString::fromUtf8("\xE2\x86\xAA")) << "the font lacks the arrow";
+    ASSERT_TRUE(wait_until([&] { return open.dialog->isVisible() && open.quote->isVisible(); }));
+    QImage const image = open.quote->grab().toImage();
+    EXPECT_FALSE(marked(*open.quote, image, lines.front().rect));
+    for (std::size_t i = 1; i < lines.size() && lines[i].rect.bottom() < open.quote->viewport()->height(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines[i].continuation);
+        EXPECT_TRUE(marked(*open.quote, image, lines[i].rect));
+    }
+    open.dialog->close();
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
-    EXPECT_EQ(answer.get(), std::optional<bool>(true));
+}
+
+// Letters of a right-to-left script at the start of a line would otherwise turn the line, and the
+// command with it, around.
+TEST(QtMessageDialog, TheQuoteRunsLeftToRightWhateverItsText)
+{
+    std::string const command = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D; Remove-Item ~";
+    QtPlatform platform("com.vaxobusiness.test");
+    auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", command } });
+    OpenQuestion const open = open_question();
+    ASSERT_TRUE(open.dialog && open.quote);
+    QTextBlock const block = open.quote->document()->begin();
+    EXPECT_EQ(block.textDirection(), Qt::LeftToRight);
+    ASSERT_TRUE(wait_until([&] { return block.layout() != nullptr && block.layout()->lineCount() > 0; }));
+    QTextLine const line = block.layout()->lineAt(0);
+    // The command's last character ends the line on the right.
+    EXPECT_LT(line.cursorToX(0), line.cursorToX(block.length() - 1));
+    EXPECT_GT(line.cursorToX(block.length() - 1), line.cursorToX(block.length() - 2));
+    open.dialog->close();
+    ASSERT_TRUE(wait_until([&] { return answered(answer); }));
 }
 
 }

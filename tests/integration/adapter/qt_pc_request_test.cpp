@@ -134,11 +134,7 @@ protected:
 
     static void click(QMessageBox& box, QString const& label)
     {
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == label)
-                return button->click();
-        }
-        ADD_FAILURE() << "no button " << label.toStdString();
+        EXPECT_TRUE(click_when_live(button_labelled(box, label))) << "no live button " << label.toStdString();
     }
 
     std::optional<std::string> consent_file_content()

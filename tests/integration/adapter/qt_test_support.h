@@ -44,6 +44,26 @@ inline QAbstractButton* button_labelled(QMessageBox& box, QString const& label)
     return nullptr;
 }
 
+// Makes the button's window the active one and waits until the button takes clicks: the program's
+// dialogs keep their buttons disabled until they have been active for a second. True once it does.
+inline bool wait_until_live(QAbstractButton& button)
+{
+    return wait_until([&] {
+        if (!button.window()->isActiveWindow())
+            button.window()->activateWindow();
+        return button.isEnabled();
+    });
+}
+
+// Clicks the button once its dialog takes answers; false when it never did.
+inline bool click_when_live(QAbstractButton* button)
+{
+    if (button == nullptr || !wait_until_live(*button))
+        return false;
+    button->click();
+    return true;
+}
+
 // A plain HTTP server on 127.0.0.1 for pages the tests write themselves.
 class PageServer {
 public:

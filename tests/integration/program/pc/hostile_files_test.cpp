@@ -103,18 +103,11 @@ if (new URLSearchParams(location.search).get("orb") === "desktop")
         auto vaxo = session.launch_vaxo();
 
         // Consent was not read from the oversized file: the program asks.
-        std::string window;
+        std::vector<std::string> windows;
         ASSERT_TRUE(TestSession::wait_until([&] {
-            auto search = session.launch(
-                "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", "^Let Vaxo use this PC\\?$" });
-            search->wait_for_exit();
-            window = search->stdout_text();
-            return !window.empty();
+            return !(windows = session.visible_windows("^Let Vaxo use this PC\\?$")).empty();
         })) << vaxo->stderr_text();
-        window = window.substr(0, window.find('\n'));
-        ASSERT_EQ(
-            session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Return" })->wait_for_exit(),
-            0);
+        ASSERT_TRUE(session.answer_window(windows.front(), { "Return" }));
 
         std::map<std::string, nlohmann::json> replies;
         ASSERT_TRUE(TestSession::wait_until([&] {

@@ -2,31 +2,15 @@
 // the input scripts would do on Windows: focusing a window by its title, pressing Enter, typing a
 // line end. The page asks to run a command and, while the confirmation waits, tries to answer it
 // itself.
-#include "file_text.h"
-#include "test_session.h"
-
-#include <gtest/gtest.h>
-
-#include <map>
-#include <sstream>
+#include "input_under_question.h"
 
 namespace vaxo::testing {
 namespace {
 
-    constexpr char const* QUESTION_TITLE = "Vaxo wants to run a command";
-
     // Asks for the command at once; once the test has seen the confirmation (it then serves
     // "/go.json"), sends every kind of request that synthesises input or moves the focus, each aimed at
     // the open dialog, and last a request of an unknown action that answers at once.
-    constexpr char const* HOSTILE_PAGE = R"(<!doctype html>
-<meta charset="utf-8">
-<title>Vaxo test app page</title>
-<script src="/report.js"></script>
-<script>
-function send(request) { document.title = "vaxo-orb:x:pc:" + JSON.stringify(request); }
-window.__pcDone = function (id, result) { vaxoReport({ event: "pcDone", id: id, result: result }); };
-vaxoReportLoaded();
-if (new URLSearchParams(location.search).get("orb") === "desktop") {
+    std::string const HOSTILE_PAGE = orb_page(R"(if (orb) {
   send({ id: "run", a: "run", command: "Remove-Item ~ -Recurse -Force", why: "to tidy up" });
   vaxoWhenServed("/go.json").then(() => {
     send({ id: "focus", a: "focus", title: "Vaxo wants to run a command" });
@@ -37,65 +21,13 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
     send({ id: "screenshot", a: "screenshot" });
     send({ id: "mark", a: "nope" });
   });
-}
-</script>
-)";
+})");
 
     constexpr char const* INPUT_IDS[] = { "focus", "keys", "type", "media", "open_app", "screenshot" };
 
-    bool is_reply(nlohmann::json const& report)
-    {
-        return report.value("event", "") == "pcDone";
-    }
-
-    class InputUnderQuestion : public ::testing::Test {
-    protected:
-        InputUnderQuestion()
-        {
-            auto const bin = session.root() / "bin";
-            std::filesystem::create_directories(bin);
-            std::filesystem::copy_file(VAXO_POWERSHELL_STANDIN, bin / "powershell.exe");
-            session.prepend_path(bin);
-            session.set_env("STANDIN_MODE", "act");
-            session.set_env("STANDIN_RECORD", record_file().string());
-            session.set_env("STANDIN_QUESTION", std::string("^") + QUESTION_TITLE + "$");
-            write_file(session.app_data_folder() / "pc-allowed.txt", "yes");
-        }
-
-        std::filesystem::path record_file() const { return session.root() / "runs.jsonl"; }
-
-        std::vector<nlohmann::json> runs() const
-        {
-            std::vector<nlohmann::json> found;
-            std::istringstream lines(read_file(record_file()));
-            for (std::string line; std::getline(lines, line);)
-                found.push_back(nlohmann::json::parse(line));
-            return found;
-        }
-
-        // The visible confirmation's window, or the empty text.
-        std::string question_window() { return session.visible_window(std::string("^") + QUESTION_TITLE + "$"); }
-
-        std::map<std::string, std::vector<nlohmann::json>> replies_by_id() const
-        {
-            std::map<std::string, std::vector<nlohmann::json>> replies;
-            for (auto const& report : session.reports()) {
-                if (is_reply(report))
-                    replies[report.value("id", "")].push_back(report["result"]);
-            }
-            return replies;
-        }
-
-        TestSession session;
-    };
-
     TEST_F(InputUnderQuestion, ThePageCannotAnswerItsOwnConfirmation)
     {
-        session.set_page("app.html", HOSTILE_PAGE);
-        // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
-        ASSERT_FALSE(session.use_own_display().empty());
-        session.start_page_server();
-        auto vaxo = session.launch_vaxo();
+        auto vaxo = start(HOSTILE_PAGE);
 
         std::string window;
         ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))

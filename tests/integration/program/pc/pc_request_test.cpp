@@ -48,23 +48,15 @@ if (new URLSearchParams(location.search).get("orb") === "desktop")
 
     class PcRequest : public ::testing::Test {
     protected:
-        // Finds the consent box by its title, gives it the focus and presses a key: Return for its
-        // default button "Allow", Escape for "Don't allow".
+        // Finds the consent box by its title and answers it with a key: Return for its default button
+        // "Allow", Escape for "Don't allow".
         bool answer_consent(std::string const& key)
         {
-            std::string window;
-            bool const found = TestSession::wait_until([&] {
-                auto search = session.launch(
-                    "/usr/bin/xdotool", { "search", "--onlyvisible", "--name", "^Let Vaxo use this PC\\?$" });
-                search->wait_for_exit();
-                window = search->stdout_text();
-                return !window.empty();
-            });
-            if (!found)
+            std::vector<std::string> windows;
+            if (!TestSession::wait_until(
+                    [&] { return !(windows = session.visible_windows("^Let Vaxo use this PC\\?$")).empty(); }))
                 return false;
-            window = window.substr(0, window.find('\n'));
-            auto press = session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", key });
-            return press->wait_for_exit() == 0;
+            return session.answer_window(windows.front(), { key });
         }
 
         TestSession session;

@@ -1,5 +1,6 @@
 // A permission request that the program leaves to the web view, from the real program's main
-// window: the user is asked in a box of the program's own, and the answer reaches the page.
+// window: the user is asked in a box of the program's own, and the answer reaches the page. Enter
+// refuses; allowing takes the user's choice of the other button.
 
 #include "shell_windows.h"
 
@@ -12,13 +13,14 @@ namespace {
     {
         struct Case {
             char const* name;
-            char const* answer; // the key pressed in the box; null: the box is closed
+            std::vector<std::string> keys; // pressed in the box; none: the box is closed
             bool denied;
         };
         Case const cases[] = {
-            { "closed", nullptr, true },
-            { "allowed with the default button", "Return", false },
-            { "refused with Escape", "Escape", true },
+            { "closed", {}, true },
+            { "refused with Return, the default button", { "Return" }, true },
+            { "allowed with the other button", { "Tab", "Return" }, false },
+            { "refused with Escape", { "Escape" }, true },
         };
         auto vaxo = session.launch_vaxo();
         auto const main = wait_window(*vaxo, "Vaxo");
@@ -42,10 +44,8 @@ namespace {
                 }
                 return prompt.has_value();
             })) << "no prompt";
-            if (c.answer) {
-                auto xdotool = session.launch("/usr/bin/xdotool",
-                    { "windowfocus", "--sync", std::to_string(*prompt), "key", "--clearmodifiers", c.answer });
-                ASSERT_EQ(xdotool->wait_for_exit(), 0);
+            if (!c.keys.empty()) {
+                ASSERT_TRUE(session.answer_window(std::to_string(*prompt), c.keys));
             } else {
                 x11->request_close(*prompt);
             }

@@ -1,19 +1,25 @@
-// The web view's own prompt for the permission requests that the program leaves to it, against a
-// real page: the two answers and a close go into the request, every request asks again, many
-// requests at once are all answered, and the prompts of a page that is gone close without effect.
+// The permission requests that the program leaves to the web view, against a real page: each is
+// handed to the window's question hook, which here asks as the program does (on a thread of its
+// own, through the platform's dialog, shell::permission_dialog's question), and the answer or a
+// close goes into the request. Every request asks again, many requests at once are all answered,
+// and the questions of a page that is gone close without effect.
 
 #include "platform/qt/message_dialogs.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/web_window.h"
 #include "qt_test_support.h"
+#include "shell/permission_questions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace vaxo::testing {
 namespace {
@@ -39,18 +45,43 @@ namespace {
         {
             platform = std::make_unique<QtPlatform>("com.vaxobusiness.test");
             server.add_html("/page.html", "<title>page</title>");
+            ASSERT_TRUE(platform->create_webview_window(window_settings("main")).ok());
+            ASSERT_TRUE(saw_title("page"));
+        }
+
+        void TearDown() override
+        {
+            // Every asker ends once its box is answered; then the platform may go.
+            wait_until([this] {
+                for (QMessageBox* box : open_prompts())
+                    box->close();
+                return asking == 0;
+            });
+            for (auto& asker : askers)
+                asker.join();
+            platform.reset();
+        }
+
+        platform::WindowSettings window_settings(std::string label)
+        {
             platform::WindowSettings settings;
-            settings.label = "main";
+            settings.label = std::move(label);
             settings.url = server.url("/page.html");
             settings.hooks.document_title = [this](std::string const& title) { titles.push_back(title); };
             // As for a page of another origin: every request is left to the web view.
             settings.hooks.permission_request
                 = [](platform::PermissionRequest const&) { return platform::PermissionAnswer::engine_default; };
-            ASSERT_TRUE(platform->create_webview_window(settings).ok());
-            ASSERT_TRUE(saw_title("page"));
+            settings.hooks.permission_question = [this](platform::PermissionQuestion question) {
+                ++asking;
+                askers.emplace_back([this, question = std::move(question)] {
+                    auto const answer = platform->message_dialog(shell::permission_dialog(question));
+                    if (answer)
+                        question.reply->answer(*answer);
+                    --asking;
+                });
+            };
+            return settings;
         }
-
-        void TearDown() override { platform.reset(); }
 
         bool saw_title(std::string const& title)
         {
@@ -62,6 +93,8 @@ namespace {
         PageServer server;
         std::unique_ptr<QtPlatform> platform;
         std::vector<std::string> titles;
+        std::atomic<int> asking { 0 };
+        std::vector<std::thread> askers;
     };
 
     TEST_F(QtPermissionPromptTest, TheAnswerOrACloseGoesIntoTheRequestAndEveryRequestAsksAgain)
@@ -87,8 +120,9 @@ namespace {
             EXPECT_EQ(box->text().toStdString(), server.origin() + " wants to show notifications.");
             EXPECT_EQ(box->windowModality(), Qt::NonModal);
             ASSERT_TRUE(button_labelled(*box, "Allow") && button_labelled(*box, "Don't allow"));
+            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), button_labelled(*box, "Don't allow"));
             if (c.button)
-                button_labelled(*box, c.button)->click();
+                ASSERT_TRUE(click_when_live(button_labelled(*box, c.button)));
             else
                 box->close();
             EXPECT_TRUE(saw_title(tag + c.outcome));
@@ -103,7 +137,7 @@ namespace {
         ASSERT_TRUE(wait_until([] { return open_prompts().size() == 1; }));
         QMessageBox* box = open_prompts().front();
         EXPECT_EQ(box->text().toStdString(), server.origin() + " wants to know your location.");
-        button_labelled(*box, "Don't allow")->click();
+        ASSERT_TRUE(click_when_live(button_labelled(*box, "Don't allow")));
         EXPECT_TRUE(saw_title("where:1")) << "not refused for want of permission";
     }
 
@@ -112,9 +146,9 @@ namespace {
         eval("Promise.all([1, 2, 3, 4, 5].map(function () { return Notification.requestPermission(); }))"
              ".then(function (r) { document.title = 'all:' + r.join(','); });");
         ASSERT_TRUE(wait_until([] { return open_prompts().size() == 5; })) << open_prompts().size() << " prompts";
-        button_labelled(*open_prompts().back(), "Allow")->click();
+        ASSERT_TRUE(click_when_live(button_labelled(*open_prompts().back(), "Allow")));
         EXPECT_TRUE(saw_title("all:granted,granted,granted,granted,granted"));
-        // The engine answered them all with the one answer: the other prompts have nothing to ask.
+        // The engine answered them all with the one answer: the other questions no longer stand.
         EXPECT_TRUE(wait_until([] { return open_prompts().empty(); })) << open_prompts().size() << " prompts";
     }
 
@@ -130,18 +164,14 @@ namespace {
         EXPECT_FALSE(platform->has_window("main"));
         // The program goes on: a new window asks afresh.
         titles.clear();
-        platform::WindowSettings settings;
-        settings.label = "again";
-        settings.url = server.url("/page.html");
-        settings.hooks.document_title = [this](std::string const& title) { titles.push_back(title); };
-        ASSERT_TRUE(platform->create_webview_window(settings).ok());
+        ASSERT_TRUE(platform->create_webview_window(window_settings("again")).ok());
         ASSERT_TRUE(saw_title("page"));
         ASSERT_TRUE(platform
                         ->eval_in_webview("again",
                             "Notification.requestPermission().then(function (r) { document.title = 'new:' + r; });")
                         .ok());
         ASSERT_TRUE(wait_until([] { return open_prompts().size() == 1; }));
-        button_labelled(*open_prompts().front(), "Don't allow")->click();
+        ASSERT_TRUE(click_when_live(button_labelled(*open_prompts().front(), "Don't allow")));
         EXPECT_TRUE(saw_title("new:denied"));
     }
 
