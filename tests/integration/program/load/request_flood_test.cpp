@@ -125,8 +125,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
         EXPECT_EQ(read_running_count(count_file).most, 0) << "input ran under the open confirmation";
 
         // "Allow": the command runs, then the keys requests that waited.
-        auto press = session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Return" });
-        ASSERT_EQ(press->wait_for_exit(), 0);
+        ASSERT_TRUE(session.answer_window(window, { "Return" }));
         ASSERT_TRUE(all_answered(session, *vaxo, 1 + FLOOD + FINDS));
         replies = batched_replies(session);
         auto const pressed = nlohmann::json::parse(R"({"ok":true,"text":"pressed"})");
