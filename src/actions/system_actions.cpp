@@ -26,12 +26,12 @@ ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
 
 ActionOutcome action_open_url(ActionContext& context, ActionRequest const& request)
 {
-    std::string url = request_str(request, "url");
-    if (!is_web_link(url))
-        return make_error("only web links (https://…) can be opened");
-    if (auto opened = context.platform.open_with_shell(url); !opened)
+    auto const address = check_open_url(request);
+    if (!address)
+        return address.error();
+    if (auto opened = context.platform.open_with_shell(*address); !opened)
         return opened.error();
-    return ok_text("opened " + url);
+    return ok_text("opened " + address->text());
 }
 
 ActionOutcome action_open_app(ActionContext& context, ActionRequest const& request)

@@ -2,6 +2,7 @@
 
 #include "actions/action.h"
 #include "actions/script_run.h"
+#include "support/web_address.h"
 
 #include <array>
 #include <cstdint>
@@ -137,9 +138,9 @@ inline constexpr std::array<AppAlias, 31> APP_ALIASES { {
     { "control panel", "control" },
 } };
 
-// True for a link that starts, byte for byte, with "https://" or "http://" and is at most 2000
-// bytes long. Capitals in the scheme are refused.
-bool is_web_link(std::string_view url);
+// The request's "url" when it is a web link (support/web_address.h) of at most 2000 bytes; else
+// "only web links (https://…) can be opened".
+Result<WebAddress> check_open_url(ActionRequest const& request);
 
 // The start target for an app name: its alias, or the name itself (trimmed and lower-cased) when
 // it is 2 to 60 bytes of letters, digits, blanks and - + & '.

@@ -3,6 +3,7 @@
 #include "platform/image.h"
 #include "platform/url.h"
 #include "support/result.h"
+#include "support/web_address.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -246,7 +247,8 @@ public:
     virtual void app_exit(int code) = 0;
 
     // Shell.
-    virtual Status open_with_shell(std::string const& target) = 0;
+    // Opens a web link in the system's default browser.
+    virtual Status open_with_shell(WebAddress const& address) = 0;
     virtual Status open_path_with_shell(std::filesystem::path const& path) = 0;
     virtual Status reveal_in_folder(std::filesystem::path const& path) = 0;
 

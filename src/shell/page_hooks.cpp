@@ -26,20 +26,6 @@ namespace {
         }
     }
 
-    // The scheme before the first colon, in ASCII lower case as schemes compare.
-    std::string scheme_of(std::string_view address)
-    {
-        auto const colon = address.find(':');
-        if (colon == std::string_view::npos)
-            return {};
-        std::string scheme(address.substr(0, colon));
-        for (char& c : scheme) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
-        return scheme;
-    }
-
 }
 
 bool is_on_configured_origin(AppState const& state, platform::Url const& address)
@@ -93,10 +79,8 @@ void on_new_window(AppState& state, platform::Url const& address)
 
 void open_externally(AppState& state, std::string const& address)
 {
-    auto const scheme = scheme_of(address);
-    if (scheme != "http" && scheme != "https")
-        return;
-    (void)state.platform.open_with_shell(address);
+    if (auto const web = WebAddress::make(address))
+        (void)state.platform.open_with_shell(*web);
 }
 
 }

@@ -32,7 +32,7 @@ platform::PermissionAnswer on_permission_request(AppState& state, platform::Perm
 // Both windows' new-window hook. No window ever opens; web links go to the default browser.
 void on_new_window(AppState& state, platform::Url const& address);
 
-// Opens an address with the system's default program when its scheme is "http" or "https";
+// Opens an address in the system's default browser when it is a web link (support/web_address.h);
 // anything else is not opened. Shell errors are dropped.
 void open_externally(AppState& state, std::string const& address);
 

@@ -211,7 +211,7 @@ public:
     }
 
     // Shell.
-    Status open_with_shell(std::string const& target) override { return record(opened, target); }
+    Status open_with_shell(WebAddress const& address) override { return record(opened, address.text()); }
     Status open_path_with_shell(std::filesystem::path const& path) override
     {
         return record(opened_paths, path.string());

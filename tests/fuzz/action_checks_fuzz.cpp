@@ -69,9 +69,11 @@ void check_request(Json const& request)
     check_run_shape(app, OPEN_APP_SCRIPT, { "VAXO_TARGET", "VAXO_NAME" });
     if (app)
         require(app->envs[0].value.size() <= 60 || app->envs[0].value.ends_with(':'));
-    std::string const url = request_str(request, "url");
-    if (is_web_link(url))
-        require(url.size() <= 2000 && (url.starts_with("https://") || url.starts_with("http://")));
+    if (auto const url = check_open_url(request)) {
+        std::string const& text = url->text();
+        require(text == request_str(request, "url"));
+        require(text.size() <= 2000 && (text.starts_with("https://") || text.starts_with("http://")));
+    }
 }
 
 }

@@ -62,7 +62,7 @@ public:
     bool tray_available() override;
     void app_exit(int code) override;
 
-    Status open_with_shell(std::string const& target) override;
+    Status open_with_shell(WebAddress const& address) override;
     Status open_path_with_shell(std::filesystem::path const& path) override;
     Status reveal_in_folder(std::filesystem::path const& path) override;
 

@@ -27,14 +27,13 @@ namespace {
 
     constexpr std::string_view NOT_A_WEB_ADDRESS = "that isn't a web address that can be opened";
 
-    // A web link as the shell should see it: parsed leniently, as a browser's address bar would (a
-    // space, "|", "{", "^", a quotation mark or a stray "%" are encoded, not refused), and handed on
-    // fully encoded. What still is no web address is not opened at all, and never taken for a path.
-    std::optional<QString> web_address(std::string const& text)
+    // A web link as the system's opener takes it: read leniently, as a browser's address bar would
+    // (a space, "|", "{", "^", a quotation mark or a stray "%" after the host are encoded), and
+    // handed on fully encoded. A link that Qt cannot read is not opened, and never taken for a path.
+    std::optional<QString> encoded_address(WebAddress const& address)
     {
-        QUrl const url(to_qstring(text), QUrl::TolerantMode);
-        bool const web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
-        if (!url.isValid() || !web || url.host().isEmpty())
+        QUrl const url(to_qstring(address.text()), QUrl::TolerantMode);
+        if (!url.isValid() || url.host().isEmpty())
             return std::nullopt;
         return url.toString(QUrl::FullyEncoded);
     }
@@ -88,9 +87,9 @@ namespace {
 
 }
 
-Status QtPlatform::open_with_shell(std::string const& target)
+Status QtPlatform::open_with_shell(WebAddress const& web)
 {
-    auto const address = web_address(target);
+    auto const address = encoded_address(web);
     if (!address)
         return make_error(std::string(NOT_A_WEB_ADDRESS));
     return on_ui([address = *address]() -> Status { return open_target(address); });

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -47,6 +48,14 @@ TEST(QtFolders, KnownFoldersAndTheDataFolderFollowTheUsersFolders)
     EXPECT_EQ(platform.app_data_folder(), data / "com.vaxobusiness.test");
 }
 
+WebAddress web(std::string const& text)
+{
+    auto address = WebAddress::make(text);
+    if (!address)
+        throw std::invalid_argument("no web link: " + text);
+    return *std::move(address);
+}
+
 // The stand-in opener that the test program puts first on PATH writes what it was given here.
 std::string opened_log()
 {
@@ -64,7 +73,7 @@ bool was_opened(std::string const& target)
 TEST(QtShell, AddressesAndPathsGoToTheSystemsOpener)
 {
     QtPlatform platform("com.vaxobusiness.test");
-    ASSERT_TRUE(platform.open_with_shell("https://example.com/a?b=c").ok());
+    ASSERT_TRUE(platform.open_with_shell(web("https://example.com/a?b=c")).ok());
     EXPECT_TRUE(was_opened("https://example.com/a?b=c"));
 
     std::filesystem::path const file = std::filesystem::path(std::getenv("HOME")) / "a file.txt";
@@ -80,14 +89,14 @@ TEST(QtShell, AddressesAndPathsGoToTheSystemsOpener)
     EXPECT_TRUE(was_opened(folder_url));
 }
 
-// Links that a strict parser refuses reach the opener encoded, as a web address; what is no web
-// address even to a lenient parser reaches it not at all, and never as a local file.
-TEST(QtShell, LinksReachTheOpenerAsWebAddressesOrNotAtAll)
+// Web links whose path or query a strict parser refuses reach the opener encoded, as web
+// addresses, and never as a local file.
+TEST(QtShell, LinksReachTheOpenerEncoded)
 {
     QtPlatform platform("com.vaxobusiness.test");
     struct Case {
         char const* link;
-        char const* opened; // none: refused
+        char const* opened;
     };
     Case const cases[] = {
         { "https://example.com/a b", "https://example.com/a%20b" },
@@ -97,29 +106,14 @@ TEST(QtShell, LinksReachTheOpenerAsWebAddressesOrNotAtAll)
         { "https://example.com/\"q\"", "https://example.com/%22q%22" },
         { "https://example.com/%zz", "https://example.com/%25zz" },
         { "http://example.com/?q=a b&r=|", "http://example.com/?q=a%20b&r=%7C" },
-        { "https://exa mple.com/", nullptr },
-        { "https://", nullptr },
-        { "https:///etc/passwd", nullptr },
-        { "https://[::1/", nullptr },
-        { "ftp://example.com/", nullptr },
+        { "https://[::1]:8080/", "https://[::1]:8080/" },
     };
-    int refused = 0;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.link);
         std::string const before = opened_log();
-        auto const opened = platform.open_with_shell(c.link);
-        if (c.opened) {
-            ASSERT_TRUE(opened.ok()) << opened.message();
-            EXPECT_TRUE(was_opened(c.opened)) << opened_log().substr(before.size());
-            continue;
-        }
-        ASSERT_FALSE(opened.ok());
-        EXPECT_EQ(opened.message(), "that isn't a web address that can be opened");
-        // An opener started by mistake would have written before the one started after it.
-        std::string const marker = "https://example.com/after-" + std::to_string(++refused);
-        ASSERT_TRUE(platform.open_with_shell(marker).ok());
-        ASSERT_TRUE(was_opened(marker));
-        EXPECT_EQ(opened_log().substr(before.size()), marker + "\n");
+        auto const opened = platform.open_with_shell(web(c.link));
+        ASSERT_TRUE(opened.ok()) << opened.message();
+        EXPECT_TRUE(was_opened(c.opened)) << opened_log().substr(before.size());
     }
     EXPECT_EQ(opened_log().find("file:"), std::string::npos);
 }
@@ -133,7 +127,7 @@ TEST(QtShell, AnOpenerThatCannotStartGivesTheSystemsError)
     std::filesystem::path const empty = std::filesystem::path(std::getenv("HOME")) / "empty-bin";
     std::filesystem::create_directories(empty);
     setenv("PATH", empty.c_str(), 1);
-    auto const link = platform.open_with_shell("https://example.com/");
+    auto const link = platform.open_with_shell(web("https://example.com/"));
     auto const local = platform.open_path_with_shell(file);
     setenv("PATH", path.c_str(), 1);
     for (auto const* opened : { &link, &local }) {

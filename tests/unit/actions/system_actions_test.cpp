@@ -34,7 +34,8 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
     Case const cases[] = {
         { "https", "https://example.com/a b?q=1", true },
         { "http", "http://localhost:8080", true },
-        { "only the scheme", "https://", true },
+        { "only the scheme", "https://", false },
+        { "no host", "https:///etc/passwd", false },
         { "exactly 2000 bytes", site + repeat("a", 2000 - site.size()), true },
         { "2000 bytes of two-byte letters", site + repeat("\xC3\xA9", (2000 - site.size()) / 2), true },
         { "2001 bytes", site + repeat("a", 2001 - site.size()), false },

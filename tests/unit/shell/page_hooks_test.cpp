@@ -165,7 +165,9 @@ TEST_F(PageHooks, OpenExternallyChecksTheSchemeOfTheText)
     Case const cases[] = {
         { "https://example.test/", true },
         { "http://example.test/", true },
-        { "HTTPS://example.test/", true },
+        // The engine hands on addresses with the scheme in lower case; capitals are no web link.
+        { "HTTPS://example.test/", false },
+        { "https:///etc/passwd", false },
         { " https://example.test/", false },
         { "httpsx://example.test/", false },
         { "ftp://example.test/", false },

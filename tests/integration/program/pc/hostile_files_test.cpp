@@ -126,7 +126,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop")
         EXPECT_EQ(replies["hta"], error("Vaxo doesn't start programs or scripts from files"));
         EXPECT_EQ(replies["py"], ok("rewrote " + (vaxo_folder / "tool.py").string()));
         EXPECT_EQ(replies["space"], ok("opened https://example.com/a b"));
-        EXPECT_EQ(replies["host"], error("that isn't a web address that can be opened"));
+        EXPECT_EQ(replies["host"], error("only web links (https://…) can be opened"));
         EXPECT_EQ(replies["pipe"], error("that's not an ordinary file"));
         EXPECT_EQ(replies["read pipe"], error("that's not an ordinary file"));
         EXPECT_EQ(replies["escape"], error("Vaxo only looks inside your own user folder"));
