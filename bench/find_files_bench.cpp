@@ -1,7 +1,7 @@
 // find_files over a generated tree of about 60,000 entries against find(1) walking the same tree
 // with the same name test, in the same run. The figure is the ratio of their medians.
 #include "actions/file_search.h"
-#include "fake_platform.h"
+#include "fake_folders.h"
 
 #include <algorithm>
 #include <chrono>
@@ -93,7 +93,7 @@ int main()
         return 1;
     }
     fs::path const home = pattern;
-    vaxo::testing::FakePlatform platform;
+    vaxo::testing::FakeFolders folders;
     using vaxo::platform::KnownFolder;
     std::pair<KnownFolder, char const*> const known[] = { { KnownFolder::desktop, "Desktop" },
         { KnownFolder::documents, "Documents" }, { KnownFolder::downloads, "Downloads" },
@@ -101,21 +101,21 @@ int main()
     std::vector<std::string> find_arguments { "find" };
     for (auto const& [folder, name] : known) {
         fs::create_directory(home / name);
-        platform.folders[folder] = home / name;
+        folders.known[folder] = home / name;
         find_arguments.push_back((home / name).string());
     }
     find_arguments.insert(find_arguments.end(), { "-iname", std::string("*") + QUERY + "*" });
     std::size_t const entries = make_tree(home / "Documents");
 
     // The first of each warms the caches; every timed pair runs back to back.
-    (void)vaxo::actions::find_files(platform, QUERY);
+    (void)vaxo::actions::find_files(folders, QUERY);
     (void)run_find(find_arguments);
     std::vector<double> ours;
     std::vector<double> theirs;
     std::size_t hits = 0;
     for (int i = 0; i < RUNS; ++i) {
         auto const start = Clock::now();
-        hits += vaxo::actions::find_files(platform, QUERY).size();
+        hits += vaxo::actions::find_files(folders, QUERY).size();
         ours.push_back(seconds_since(start));
         theirs.push_back(run_find(find_arguments));
     }

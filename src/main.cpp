@@ -49,7 +49,7 @@ using namespace vaxo;
         std::exit(shell::STARTUP_FAILURE_EXIT);
     }
 
-    state = std::make_unique<shell::AppState>(app.value()->platform(), *context);
+    state = std::make_unique<shell::AppState>(app.value()->platform().parts(), *context);
     app.value()->run_event_loop();
 }
 

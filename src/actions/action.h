@@ -3,7 +3,10 @@
 #include "actions/powershell_slots.h"
 #include "actions/question_gate.h"
 #include "os/thread.h"
-#include "platform/platform.h"
+#include "platform/application.h"
+#include "platform/folders.h"
+#include "platform/opener.h"
+#include "platform/windows.h"
 #include "support/json.h"
 #include "support/result.h"
 
@@ -89,12 +92,16 @@ public:
     }
 };
 
-// What an action may reach: the platform, the consent, the question gate, the PowerShell slots,
-// and the window whose page asked. Request threads hold a copy, so all of these must outlive every
-// request thread: the application's state lives until the process ends, and tests wait for
-// ActionThreads::wait_until_idle before destroying theirs.
+// What an action may reach: the parts of the port it uses (the windows, for the reply and to step
+// out of a screenshot; the application, for questions to the user; the opener; the folders), the
+// consent, the question gate, the PowerShell slots, and the window whose page asked. Request threads hold a copy, so
+// all of these must outlive every request thread: the application's state lives until the process ends, and tests wait
+// for ActionThreads::wait_until_idle before destroying theirs.
 struct ActionContext {
-    platform::Platform& platform;
+    platform::Windows& windows;
+    platform::Application& application;
+    platform::Opener& opener;
+    platform::Folders& folders;
     PcConsent& consent;
     QuestionGate& questions;
     std::mutex& file_write_lock;

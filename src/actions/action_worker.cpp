@@ -62,7 +62,7 @@ void action_worker(ActionContext context, std::string id, ActionRequest request)
         if (context.unanswerable)
             return;
         std::string script = reply_script(id, action_result(outcome));
-        (void)context.platform.eval_in_webview(context.window, std::move(script));
+        (void)context.windows.eval_in_webview(context.window, std::move(script));
     } catch (...) {
     }
 }
@@ -83,7 +83,7 @@ void on_pc_command(ActionThreads& threads, ActionContext context, std::string_vi
         return;
     }
     // Kept for a reply on this thread should no request thread take the request.
-    platform::Platform& platform = context.platform;
+    platform::Windows& windows = context.windows;
     std::string const window = context.window;
     std::string refused_id = id;
     std::optional<platform::ThreadPool::Refusal> refused;
@@ -96,7 +96,7 @@ void on_pc_command(ActionThreads& threads, ActionContext context, std::string_vi
         return;
     std::string const message
         = refused->full ? std::string(TOO_MANY_REQUESTS) : std::string(NO_THREAD_PREFIX) + refused->error;
-    (void)platform.eval_in_webview(window, reply_script(refused_id, action_result(make_error(message))));
+    (void)windows.eval_in_webview(window, reply_script(refused_id, action_result(make_error(message))));
 }
 
 }

@@ -33,7 +33,7 @@ bool ask_in_turn(ActionContext& context, platform::MessageDialog question, Quest
 {
     question.ok_label = ALLOW_LABEL;
     question.cancel_label = DONT_ALLOW_LABEL;
-    std::optional<bool> const answer = context.platform.message_dialog(question);
+    std::optional<bool> const answer = context.application.message_dialog(question);
     if (!answer) {
         context.unanswerable = true;
         return false;

@@ -75,7 +75,7 @@ namespace {
             return;
         auto const target = platform::resolve_checked_path(path);
         if (target && check_openable(*target))
-            (void)context.platform.open_path_with_shell(target->path);
+            (void)context.opener.open_path_with_shell(target->path);
     }
 
     std::string join_lines(std::vector<std::string> const& lines)
@@ -102,7 +102,7 @@ namespace {
 
 ActionOutcome action_find(ActionContext& context, ActionRequest const& request)
 {
-    auto const hits = find_files(context.platform, request_str(request, "query"));
+    auto const hits = find_files(context.folders, request_str(request, "query"));
     if (hits.empty())
         return ok_text(std::string(NOTHING_FOUND));
     return ok_text(join_lines(hits));
@@ -110,7 +110,7 @@ ActionOutcome action_find(ActionContext& context, ActionRequest const& request)
 
 ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
 {
-    auto const target = resolve_user_path(context.platform, request_str(request, "path"));
+    auto const target = resolve_user_path(context.folders, request_str(request, "path"));
     if (!target)
         return target.error();
     if (!extension_in(TEXT_EXTENSIONS, file_extension(target->path)))
@@ -134,12 +134,12 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
 
 ActionOutcome action_open_path(ActionContext& context, ActionRequest const& request)
 {
-    auto const target = resolve_user_path(context.platform, request_str(request, "path"));
+    auto const target = resolve_user_path(context.folders, request_str(request, "path"));
     if (!target)
         return target.error();
     if (auto openable = check_openable(*target); !openable)
         return openable.error();
-    if (auto opened = context.platform.open_path_with_shell(target->path); !opened)
+    if (auto opened = context.opener.open_path_with_shell(target->path); !opened)
         return opened.error();
     return ok_text("opened " + path_text(target->path));
 }
@@ -147,12 +147,12 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
 ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
 {
     std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.platform, request);
+    auto const target = resolve_target_file(context.folders, request);
     if (!target)
         return target.error();
     // The rules look at the file that the name or path leads to, links resolved.
     auto const& file = target->checked.path;
-    auto folder = app_documents_folder(context.platform);
+    auto folder = app_documents_folder(context.folders);
     auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
     if (!path_starts_with_folder(canonical_folder, file))
         return make_error(error_text(ONLY_REWRITES_APP_FOLDER));
@@ -170,12 +170,12 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
 ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
 {
     std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.platform, request);
+    auto const target = resolve_target_file(context.folders, request);
     if (!target)
         return target.error();
     // The rules look at the file that the name or path leads to, links resolved.
     auto const& file = target->checked.path;
-    if (!lies_in_user_folders(context.platform, file))
+    if (!lies_in_user_folders(context.folders, file))
         return make_error(error_text(OUTSIDE_USER_FOLDER));
     if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_ADDS_TO_TEXT));
@@ -199,7 +199,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(error_text(NEW_FILE_KINDS));
     std::unique_lock lock(context.file_write_lock);
-    auto const folder = app_documents_folder(context.platform);
+    auto const folder = app_documents_folder(context.folders);
     if (!folder)
         return folder.error();
     std::string const stem = stem_to_string(name, NATIVE_PATH_STYLE).value_or("");
@@ -227,14 +227,14 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     if (name.empty())
         return make_error(error_text(FOLDER_NEEDS_NAME));
     std::unique_lock lock(context.file_write_lock);
-    auto const folder = app_documents_folder(context.platform);
+    auto const folder = app_documents_folder(context.folders);
     if (!folder)
         return folder.error();
     auto const path = *folder / path_from_text(name);
     if (auto created = platform::create_folder_all(path); !created)
         return created.error();
     lock.unlock();
-    (void)context.platform.open_path_with_shell(path);
+    (void)context.opener.open_path_with_shell(path);
     return ok_text("made " + path_text(path));
 }
 

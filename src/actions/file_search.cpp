@@ -124,14 +124,14 @@ std::vector<std::string> query_words(std::string_view text)
     return words;
 }
 
-std::vector<std::string> find_files(platform::Platform& platform, std::string_view query, ListFolder const& list_folder)
+std::vector<std::string> find_files(platform::Folders& folders, std::string_view query, ListFolder const& list_folder)
 {
     Search search;
     search.words = query_words(to_lower(query));
     if (search.words.empty())
         return {};
     for (auto const root : ROOTS) {
-        if (auto folder = platform.known_folder(root))
+        if (auto folder = folders.known_folder(root))
             search.stack.emplace_back(std::move(*folder), 0);
     }
     while (!search.stack.empty() && !search.ended) {

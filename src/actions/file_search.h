@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/fs.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -29,7 +29,7 @@ std::vector<std::string> query_words(std::string_view text);
 // cannot be listed whoever runs it.
 using ListFolder = std::function<Status(
     std::filesystem::path const&, std::function<bool(platform::NativeStringView, platform::EntryKind)> const&)>;
-std::vector<std::string> find_files(platform::Platform& platform, std::string_view query,
-    ListFolder const& list_folder = vaxo::platform::list_directory);
+std::vector<std::string> find_files(
+    platform::Folders& folders, std::string_view query, ListFolder const& list_folder = vaxo::platform::list_directory);
 
 }

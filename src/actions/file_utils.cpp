@@ -44,9 +44,9 @@ bool is_writable_text(std::string_view extension)
     return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(READ_ONLY_TEXT_EXTENSIONS, extension);
 }
 
-Result<platform::CheckedPath> resolve_user_path(platform::Platform& platform, std::string const& path_text_in)
+Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text_in)
 {
-    auto const home = platform.known_folder(platform::KnownFolder::profile);
+    auto const home = folders.known_folder(platform::KnownFolder::profile);
     if (!home)
         return make_error(std::string(NO_HOME));
     // The system would read a path only up to a NUL, which would make it name another file.
@@ -61,11 +61,11 @@ Result<platform::CheckedPath> resolve_user_path(platform::Platform& platform, st
     return std::move(target).value();
 }
 
-Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionRequest const& request)
+Result<TargetFile> resolve_target_file(platform::Folders& folders, ActionRequest const& request)
 {
     std::string const path = request_str(request, "path");
     if (!path.empty()) {
-        auto target = resolve_user_path(platform, path);
+        auto target = resolve_user_path(folders, path);
         if (!target)
             return target.error();
         return TargetFile { target->path, std::move(target).value() };
@@ -73,7 +73,7 @@ Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionReque
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
         return make_error(std::string(WHICH_FILE));
-    auto folder = app_documents_folder(platform);
+    auto folder = app_documents_folder(folders);
     if (!folder)
         return folder.error();
     auto file = *folder / path_from_text(name);
@@ -83,20 +83,20 @@ Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionReque
     return TargetFile { std::move(file), std::move(checked).value() };
 }
 
-bool lies_in_user_folders(platform::Platform& platform, std::filesystem::path const& canonical)
+bool lies_in_user_folders(platform::Folders& folders, std::filesystem::path const& canonical)
 {
-    auto const home = platform.known_folder(platform::KnownFolder::profile);
+    auto const home = folders.known_folder(platform::KnownFolder::profile);
     if (path_starts_with_folder(canonical_or_none(home), canonical))
         return true;
-    auto const documents = platform.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(platform::KnownFolder::documents);
     if (!documents)
         return false;
     return path_starts_with_folder(canonical_or_none(*documents / path_from_text(APP_FOLDER_NAME)), canonical);
 }
 
-Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
+Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
 {
-    auto const documents = platform.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(platform::KnownFolder::documents);
     if (!documents)
         return make_error(std::string(NO_DOCUMENTS));
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
@@ -107,9 +107,9 @@ Result<std::filesystem::path> app_documents_folder(platform::Platform& platform)
     return folder;
 }
 
-void remove_file_action_leftovers(platform::Platform& platform)
+void remove_file_action_leftovers(platform::Folders& folders)
 {
-    auto const documents = platform.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(platform::KnownFolder::documents);
     if (!documents)
         return;
     auto const folder = *documents / path_from_text(APP_FOLDER_NAME);

@@ -2,7 +2,7 @@
 
 #include "actions/action.h"
 #include "os/checked_files.h"
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "support/result.h"
 
 #include <array>
@@ -67,7 +67,7 @@ bool is_writable_text(std::string_view extension);
 // was found there; or "no home folder", "that file or folder doesn't exist", "Vaxo only looks
 // inside your own user folder". The text is used as it is: not trimmed, relative to the current
 // folder when relative.
-Result<platform::CheckedPath> resolve_user_path(platform::Platform& platform, std::string const& path_text);
+Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text);
 
 // The file a rewriting or adding action works on.
 struct TargetFile {
@@ -77,19 +77,19 @@ struct TargetFile {
 
 // "path" through resolve_user_path, else the cleaned "name" in Documents\Vaxo, which must exist.
 // A name may be a link that leads anywhere; the actions hold the file it leads to to their rules.
-Result<TargetFile> resolve_target_file(platform::Platform& platform, ActionRequest const& request);
+Result<TargetFile> resolve_target_file(platform::Folders& folders, ActionRequest const& request);
 
 // Where an adding action may reach: inside the profile folder, as a path must be, or inside
 // Documents\Vaxo, wherever the Documents folder lies. `canonical` is a canonical path.
-bool lies_in_user_folders(platform::Platform& platform, std::filesystem::path const& canonical);
+bool lies_in_user_folders(platform::Folders& folders, std::filesystem::path const& canonical);
 
 // Documents\Vaxo in plain form, created when missing. Refused with "Vaxo only looks inside your
 // own user folder" when, its links resolved, it lies outside the Documents folder.
-Result<std::filesystem::path> app_documents_folder(platform::Platform& platform);
+Result<std::filesystem::path> app_documents_folder(platform::Folders& folders);
 
 // Removes what rewrites cut short by a kill left in Documents\Vaxo and the folders below it, the
 // only place write_file rewrites files. At start, before any request runs; creates nothing.
-void remove_file_action_leftovers(platform::Platform& platform);
+void remove_file_action_leftovers(platform::Folders& folders);
 
 // Keeps letters, numbers, space and - _ . ( ), at most 80 of them; then trims white space and
 // removes the dots at both ends. Possibly empty.

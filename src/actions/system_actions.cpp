@@ -13,14 +13,14 @@ ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
         return make_error(std::string(TOO_MANY_REQUESTS));
     // Taken before the orb goes, so that it is out of the way only while the capture runs.
     auto const powershell_turn = context.powershell.take();
-    auto const was_visible = context.platform.window_is_visible(context.window);
+    auto const was_visible = context.windows.window_is_visible(context.window);
     bool const visible = was_visible && *was_visible;
     // Hidden even when it looked hidden already, in case it is on its way to being shown.
-    (void)context.platform.window_hide(context.window);
+    (void)context.windows.window_hide(context.window);
     std::this_thread::sleep_for(std::chrono::milliseconds(SCREENSHOT_HIDE_MILLISECONDS));
     auto output = run_script(powershell_turn, run);
     if (visible)
-        (void)context.platform.window_show(context.window);
+        (void)context.windows.window_show(context.window);
     return screenshot_reply(std::move(output));
 }
 
@@ -29,7 +29,7 @@ ActionOutcome action_open_url(ActionContext& context, ActionRequest const& reque
     auto const address = check_open_url(request);
     if (!address)
         return address.error();
-    if (auto opened = context.platform.open_with_shell(*address); !opened)
+    if (auto opened = context.opener.open_with_shell(*address); !opened)
         return opened.error();
     return ok_text("opened " + address->text());
 }

@@ -24,13 +24,19 @@ struct OrbPosition {
 
 // The process-wide state of the program. run_app makes one; tests make their own.
 struct AppState {
-    AppState(platform::Platform& platform_, context::ApplicationContext const& context_)
-        : platform(platform_)
+    AppState(platform::Platform parts, context::ApplicationContext const& context_)
+        : windows(parts.windows)
+        , application(parts.application)
+        , opener(parts.opener)
+        , folders(parts.folders)
         , context(context_)
     {
     }
 
-    platform::Platform& platform;
+    platform::Windows& windows;
+    platform::Application& application;
+    platform::Opener& opener;
+    platform::Folders& folders;
     context::ApplicationContext const& context;
 
     actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
@@ -52,11 +58,14 @@ struct AppState {
     DownloadNames download_names; // the orb's downloads under way
 
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
-    Listener listener { platform };
+    Listener listener { windows };
 
     actions::ActionContext action_context()
     {
-        return actions::ActionContext { .platform = platform,
+        return actions::ActionContext { .windows = windows,
+            .application = application,
+            .opener = opener,
+            .folders = folders,
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,

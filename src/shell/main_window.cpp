@@ -38,7 +38,7 @@ namespace {
 
     void remember_orb_move(AppState& state, platform::PhysicalPosition moved_to)
     {
-        auto const outer = state.platform.window_outer_size(ORB);
+        auto const outer = state.windows.window_outer_size(ORB);
         if (!outer)
             return;
         using Limits = std::numeric_limits<std::int32_t>;
@@ -52,19 +52,19 @@ namespace {
             std::lock_guard lock(state.orb_position_lock);
             state.orb_position = position;
         }
-        write_orb_position(state.platform, position);
+        write_orb_position(state.folders, position);
     }
 
 }
 
 bool show_main_window(AppState& state)
 {
-    auto& platform = state.platform;
-    if (!platform.has_window(MAIN) && !platform.create_webview_window(main_window_settings(state)))
+    auto& windows = state.windows;
+    if (!windows.has_window(MAIN) && !windows.create_webview_window(main_window_settings(state)))
         return false;
-    (void)platform.window_unminimize(MAIN);
-    (void)platform.window_show(MAIN);
-    (void)platform.window_focus(MAIN);
+    (void)windows.window_unminimize(MAIN);
+    (void)windows.window_show(MAIN);
+    (void)windows.window_focus(MAIN);
     return true;
 }
 
@@ -80,12 +80,12 @@ void on_window_event(AppState& state, std::string const& label, platform::Window
         return;
     }
     if (auto const* close = std::get_if<platform::CloseRequested>(&event); close && label == MAIN) {
-        (void)state.platform.window_hide(MAIN);
+        (void)state.windows.window_hide(MAIN);
         if (close->prevent_close)
             close->prevent_close();
         // Hidden with no tray to show it again or quit from, Vaxo could only be killed: the close
         // ends it instead.
-        if (!state.platform.tray_available())
+        if (!state.application.tray_available())
             quit_app(state);
     }
 }

@@ -35,11 +35,11 @@ namespace {
         return to_int32(std::min(std::max(start, low), high));
     }
 
-    std::optional<platform::Monitor> orb_monitor(platform::Platform& platform)
+    std::optional<platform::Monitor> orb_monitor(platform::Windows& windows)
     {
-        if (auto current = platform.current_monitor(ORB); current && *current)
+        if (auto current = windows.current_monitor(ORB); current && *current)
             return **current;
-        if (auto primary = platform.primary_monitor(); primary && *primary)
+        if (auto primary = windows.primary_monitor(); primary && *primary)
             return **primary;
         return std::nullopt;
     }
@@ -88,14 +88,14 @@ OrbPlacement orb_placement(platform::Monitor const& monitor, OrbSize size, OrbPo
 
 void place_orb(AppState& state, OrbSize size)
 {
-    auto const monitor = orb_monitor(state.platform);
+    auto const monitor = orb_monitor(state.windows);
     if (!monitor)
         return;
     // The lock is released before any window operation: a move made here comes back through
     // on_window_event, which takes the same lock.
     auto const placement = orb_placement(*monitor, size, saved_position(state));
-    (void)state.platform.window_set_size(ORB, placement.size);
-    (void)state.platform.window_set_position(ORB, placement.position);
+    (void)state.windows.window_set_size(ORB, placement.size);
+    (void)state.windows.window_set_position(ORB, placement.position);
 }
 
 }

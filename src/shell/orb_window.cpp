@@ -67,7 +67,7 @@ platform::WindowSettings orb_settings(AppState& state)
 
 void create_orb(AppState& state)
 {
-    if (!state.platform.create_webview_window(orb_settings(state)))
+    if (!state.windows.create_webview_window(orb_settings(state)))
         return;
     place_orb(state, OrbSize::small);
 }

@@ -45,8 +45,8 @@ bool on_orb_navigation(AppState& state, platform::Url const& address)
     if (address.scheme == "about" || is_app_page(state, address))
         return true;
     state.orb_reload.exchange(true);
-    if (state.platform.has_window(ORB))
-        (void)state.platform.window_hide(ORB);
+    if (state.windows.has_window(ORB))
+        (void)state.windows.window_hide(ORB);
     return false;
 }
 
@@ -56,11 +56,11 @@ void on_main_page_load(AppState& state, platform::Url const& address, platform::
         return;
     if (!state.orb_reload.exchange(false))
         return;
-    if (!state.platform.has_window(ORB))
+    if (!state.windows.has_window(ORB))
         return;
-    (void)state.platform.eval_in_webview(ORB, std::string(ORB_RELOAD_SCRIPT));
+    (void)state.windows.eval_in_webview(ORB, std::string(ORB_RELOAD_SCRIPT));
     place_orb(state, OrbSize::small);
-    (void)state.platform.window_show(ORB);
+    (void)state.windows.window_show(ORB);
 }
 
 platform::PermissionAnswer on_permission_request(AppState& state, platform::PermissionRequest const& request)
@@ -80,7 +80,7 @@ void on_new_window(AppState& state, platform::Url const& address)
 void open_externally(AppState& state, std::string const& address)
 {
     if (auto const web = WebAddress::make(address))
-        (void)state.platform.open_with_shell(*web);
+        (void)state.opener.open_with_shell(*web);
 }
 
 }

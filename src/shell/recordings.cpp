@@ -50,7 +50,7 @@ namespace {
 
 std::optional<std::filesystem::path> recordings_folder(AppState& state)
 {
-    auto const videos = state.platform.known_folder(platform::KnownFolder::videos);
+    auto const videos = state.folders.known_folder(platform::KnownFolder::videos);
     if (!videos)
         return std::nullopt;
     auto folder = *videos / RECORDINGS_FOLDER;
@@ -98,10 +98,10 @@ void on_orb_download_finished(AppState& state, platform::DownloadFinished const&
 {
     if (download.path)
         state.download_names.remove(*download.path);
-    if (!state.platform.has_window(ORB))
+    if (!state.windows.has_window(ORB))
         return;
     std::string const text = download.path ? path_text(*download.path) : std::string();
-    (void)state.platform.eval_in_webview(ORB, report_script(text, download.success));
+    (void)state.windows.eval_in_webview(ORB, report_script(text, download.success));
 }
 
 void on_reveal_command(AppState& state, std::string_view argument)
@@ -111,10 +111,10 @@ void on_reveal_command(AppState& state, std::string_view argument)
     if (!folder)
         return;
     if (is_saved_recording(name, *folder)) {
-        (void)state.platform.reveal_in_folder(path_from_text(name));
+        (void)state.opener.reveal_in_folder(path_from_text(name));
         return;
     }
-    (void)state.platform.open_path_with_shell(*folder);
+    (void)state.opener.open_path_with_shell(*folder);
 }
 
 }

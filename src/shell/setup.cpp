@@ -12,8 +12,8 @@ Status setup_app(AppState& state)
 {
     // Nothing writes the state files or the user's files yet; replacements cut short by a kill
     // left their temporaries.
-    remove_state_file_leftovers(state.platform);
-    actions::remove_file_action_leftovers(state.platform);
+    remove_state_file_leftovers(state.folders);
+    actions::remove_file_action_leftovers(state.folders);
     load_orb_position(state);
     load_pc_allowed(state);
     show_main_window(state);

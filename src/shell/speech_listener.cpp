@@ -215,14 +215,14 @@ void ListenerLink::forget(std::shared_ptr<platform::ProcessHandle> const& child)
 void ListenerLink::tell_orb(std::string script)
 {
     std::lock_guard lock(m_orb_lock);
-    if (m_platform != nullptr)
-        (void)m_platform->eval_in_webview(ORB, std::move(script));
+    if (m_windows != nullptr)
+        (void)m_windows->eval_in_webview(ORB, std::move(script));
 }
 
 void ListenerLink::detach()
 {
     std::lock_guard lock(m_orb_lock);
-    m_platform = nullptr;
+    m_windows = nullptr;
 }
 
 void stop_listener(AppState& state)

@@ -2,7 +2,7 @@
 
 #include "actions/powershell.h"
 #include "os/process.h"
-#include "platform/platform.h"
+#include "platform/windows.h"
 #include "support/json.h"
 
 #include <cstddef>
@@ -60,8 +60,8 @@ std::string heard_script(std::string_view line);
 // What the program's state shares with the listener's reader threads, which may outlive it.
 class ListenerLink {
 public:
-    explicit ListenerLink(platform::Platform& platform)
-        : m_platform(&platform)
+    explicit ListenerLink(platform::Windows& windows)
+        : m_windows(&windows)
     {
     }
 
@@ -82,14 +82,14 @@ private:
     std::mutex m_lock;
     std::shared_ptr<platform::ProcessHandle> m_child;
     std::mutex m_orb_lock;
-    platform::Platform* m_platform;
+    platform::Windows* m_windows;
 };
 
 // LISTENER as the program's state holds it.
 class Listener {
 public:
-    explicit Listener(platform::Platform& platform)
-        : m_link(std::make_shared<ListenerLink>(platform))
+    explicit Listener(platform::Windows& windows)
+        : m_link(std::make_shared<ListenerLink>(windows))
     {
     }
     ~Listener() { m_link->detach(); }

@@ -12,9 +12,9 @@ namespace vaxo::shell {
 
 namespace {
 
-    std::optional<std::filesystem::path> app_data_file(platform::Platform& platform, std::string_view name)
+    std::optional<std::filesystem::path> app_data_file(platform::Folders& folders, std::string_view name)
     {
-        auto folder = platform.app_data_folder();
+        auto folder = folders.app_data_folder();
         if (!folder)
             return std::nullopt;
         return *folder / name;
@@ -65,14 +65,14 @@ namespace {
 
 }
 
-std::optional<std::filesystem::path> orb_position_path(platform::Platform& platform)
+std::optional<std::filesystem::path> orb_position_path(platform::Folders& folders)
 {
-    return app_data_file(platform, ORB_POSITION_FILE);
+    return app_data_file(folders, ORB_POSITION_FILE);
 }
 
-std::optional<std::filesystem::path> pc_allowed_path(platform::Platform& platform)
+std::optional<std::filesystem::path> pc_allowed_path(platform::Folders& folders)
 {
-    return app_data_file(platform, PC_ALLOWED_FILE);
+    return app_data_file(folders, PC_ALLOWED_FILE);
 }
 
 std::optional<std::string> read_state_file(std::optional<std::filesystem::path> const& path)
@@ -118,19 +118,19 @@ bool parse_pc_allowed(std::string_view text)
     return trim(text) == PC_ALLOWED_YES;
 }
 
-void write_orb_position(platform::Platform& platform, OrbPosition position)
+void write_orb_position(platform::Folders& folders, OrbPosition position)
 {
-    write_state_file(orb_position_path(platform), format_orb_position(position));
+    write_state_file(orb_position_path(folders), format_orb_position(position));
 }
 
-void write_pc_allowed(platform::Platform& platform, bool on)
+void write_pc_allowed(platform::Folders& folders, bool on)
 {
-    write_state_file(pc_allowed_path(platform), on ? PC_ALLOWED_YES : PC_ALLOWED_NO);
+    write_state_file(pc_allowed_path(folders), on ? PC_ALLOWED_YES : PC_ALLOWED_NO);
 }
 
-void remove_state_file_leftovers(platform::Platform& platform)
+void remove_state_file_leftovers(platform::Folders& folders)
 {
-    if (auto const folder = platform.app_data_folder())
+    if (auto const folder = folders.app_data_folder())
         platform::remove_replace_leftovers(*folder);
 }
 
@@ -149,7 +149,7 @@ void load_orb_position(AppState& state)
 void load_pc_allowed(AppState& state)
 {
     if (!state.consent.store_file)
-        state.consent.store_file = [&platform = state.platform](bool on) { write_pc_allowed(platform, on); };
+        state.consent.store_file = [&folders = state.folders](bool on) { write_pc_allowed(folders, on); };
     auto const text = read_state_file(pc_allowed_path(state));
     state.consent.allowed.store(text && parse_pc_allowed(*text));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/folders.h"
 #include "shell/app_state.h"
 
 #include <cstddef>
@@ -27,15 +27,15 @@ inline constexpr std::size_t MAX_STATE_FILE_BYTES = 4096;
 
 // The state files in the application-data folder; none when that folder cannot be determined.
 // Neither creates a folder: the writers do that before they write.
-std::optional<std::filesystem::path> orb_position_path(platform::Platform& platform);
-std::optional<std::filesystem::path> pc_allowed_path(platform::Platform& platform);
+std::optional<std::filesystem::path> orb_position_path(platform::Folders& folders);
+std::optional<std::filesystem::path> pc_allowed_path(platform::Folders& folders);
 inline std::optional<std::filesystem::path> orb_position_path(AppState& state)
 {
-    return orb_position_path(state.platform);
+    return orb_position_path(state.folders);
 }
 inline std::optional<std::filesystem::path> pc_allowed_path(AppState& state)
 {
-    return pc_allowed_path(state.platform);
+    return pc_allowed_path(state.folders);
 }
 
 // A state file's text; none when there is no path, or the file is missing, unreadable, not an
@@ -58,8 +58,8 @@ bool parse_pc_allowed(std::string_view text);
 
 // Rewrite a state file whole, creating the application-data folder first; failures are dropped,
 // since there is no page to tell.
-void write_orb_position(platform::Platform& platform, OrbPosition position);
-void write_pc_allowed(platform::Platform& platform, bool on);
+void write_orb_position(platform::Folders& folders, OrbPosition position);
+void write_pc_allowed(platform::Folders& folders, bool on);
 
 // Read the state files into the application's state at start: the saved orb place when the file
 // holds one, and consent (off unless the file says "yes"); consent's writer is set too, so the tray
@@ -69,6 +69,6 @@ void load_pc_allowed(AppState& state);
 
 // Removes what replacements of the state files cut short by a kill left in the application-data
 // folder. Only at start, before either file is read or written.
-void remove_state_file_leftovers(platform::Platform& platform);
+void remove_state_file_leftovers(platform::Folders& folders);
 
 }

@@ -28,22 +28,22 @@ namespace {
     void show_orb(AppState& state, std::string_view)
     {
         place_orb(state, OrbSize::small);
-        (void)state.platform.window_show(ORB);
+        (void)state.windows.window_show(ORB);
     }
 
     void hide_orb(AppState& state, std::string_view)
     {
-        (void)state.platform.window_hide(ORB);
+        (void)state.windows.window_hide(ORB);
     }
 
     void drag_orb(AppState& state, std::string_view)
     {
-        (void)state.platform.window_start_dragging(ORB);
+        (void)state.windows.window_start_dragging(ORB);
     }
 
     void protect_orb(AppState& state, std::string_view argument)
     {
-        (void)state.platform.window_set_content_protected(ORB, argument == "1");
+        (void)state.windows.window_set_content_protected(ORB, argument == "1");
     }
 
     void show_main(AppState& state, std::string_view)
@@ -68,7 +68,7 @@ namespace {
         auto const literal = run_argument(argument);
         if (!literal || !show_main_window(state))
             return;
-        (void)state.platform.eval_in_webview(MAIN, vaxo_run_script(*literal));
+        (void)state.windows.eval_in_webview(MAIN, vaxo_run_script(*literal));
     }
 
     // "pc": the request runs on one of the request threads; the orb hears back through window.__pcDone.
@@ -98,7 +98,7 @@ namespace {
 
     bool orb_shows_app_page(AppState& state)
     {
-        auto const address = state.platform.webview_url(ORB);
+        auto const address = state.windows.webview_url(ORB);
         return address && is_app_page(state, *address);
     }
 

@@ -38,15 +38,15 @@ namespace {
 
     void toggle_orb(AppState& state)
     {
-        if (!state.platform.has_window(ORB))
+        if (!state.windows.has_window(ORB))
             return;
-        auto const visible = state.platform.window_is_visible(ORB);
+        auto const visible = state.windows.window_is_visible(ORB);
         if (visible && *visible) {
-            (void)state.platform.window_hide(ORB);
+            (void)state.windows.window_hide(ORB);
             return;
         }
         place_orb(state, OrbSize::small);
-        (void)state.platform.window_show(ORB);
+        (void)state.windows.window_show(ORB);
     }
 
 }
@@ -73,26 +73,26 @@ void quit_app(AppState& state)
 {
     // Quitting never waits on anything but the listener's stop, and always ends with 0.
     stop_listener(state);
-    state.platform.app_exit(0);
+    state.application.app_exit(0);
 }
 
 Status create_tray(AppState& state)
 {
-    auto& platform = state.platform;
-    auto open = platform.create_menu_item(std::string(OPEN_ITEM.id), std::string(OPEN_ITEM.label));
+    auto& application = state.application;
+    auto open = application.create_menu_item(std::string(OPEN_ITEM.id), std::string(OPEN_ITEM.label));
     if (!open)
         return open.error();
-    auto orb = platform.create_menu_item(std::string(ORB_ITEM.id), std::string(ORB_ITEM.label));
+    auto orb = application.create_menu_item(std::string(ORB_ITEM.id), std::string(ORB_ITEM.label));
     if (!orb)
         return orb.error();
-    auto pc = platform.create_check_menu_item(
+    auto pc = application.create_check_menu_item(
         std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed.load());
     if (!pc)
         return pc.error();
-    auto quit = platform.create_menu_item(std::string(QUIT_ITEM.id), std::string(QUIT_ITEM.label));
+    auto quit = application.create_menu_item(std::string(QUIT_ITEM.id), std::string(QUIT_ITEM.label));
     if (!quit)
         return quit.error();
-    auto menu = platform.create_menu({ *open, *orb, *pc, *quit });
+    auto menu = application.create_menu({ *open, *orb, *pc, *quit });
     if (!menu)
         return menu.error();
     {
@@ -105,7 +105,7 @@ Status create_tray(AppState& state)
     tray.image = state.context.default_window_image;
     tray.menu = *menu;
     tray.menu_event = [&state](std::string const& id) { on_tray_menu(state, id); };
-    return platform.create_tray(std::move(tray));
+    return application.create_tray(std::move(tray));
 }
 
 }

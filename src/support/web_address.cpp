@@ -52,7 +52,8 @@ namespace {
                 return false;
             std::string_view const address = authority.substr(1, close - 1);
             std::string_view const rest = authority.substr(close + 1);
-            return std::ranges::all_of(address, is_ip6_char) && (rest.empty() || (rest[0] == ':' && is_port(rest.substr(1))));
+            return std::ranges::all_of(address, is_ip6_char)
+                && (rest.empty() || (rest[0] == ':' && is_port(rest.substr(1))));
         }
         auto const colon = authority.find(':');
         std::string_view const host = authority.substr(0, colon);

@@ -70,23 +70,23 @@ int main(int argc, char** argv)
     auto const journal = home / "Documents" / "journal.txt";
 
     testing::FakePlatform platform;
-    platform.folders[platform::KnownFolder::profile] = home;
-    platform.folders[platform::KnownFolder::documents] = home / "Documents";
-    platform.app_data = root / "appdata";
+    platform.folders.known[platform::KnownFolder::profile] = home;
+    platform.folders.known[platform::KnownFolder::documents] = home / "Documents";
+    platform.folders.app_data = root / "appdata";
     platform::WindowSettings orb;
     orb.label = std::string(shell::ORB);
     orb.width = ORB_WIDTH;
     orb.height = ORB_WIDTH;
-    (void)platform.create_webview_window(orb);
+    (void)platform.windows.create_webview_window(orb);
 
     context::ApplicationContext context;
-    shell::AppState state(platform, context);
-    state.consent.store_file = [&platform](bool on) { shell::write_pc_allowed(platform, on); };
+    shell::AppState state(platform.parts(), context);
+    state.consent.store_file = [&platform](bool on) { shell::write_pc_allowed(platform.folders, on); };
     auto action_context = state.action_context();
 
     // As the program's set-up step does first: what an earlier kill left half-written goes.
-    shell::remove_state_file_leftovers(platform);
-    actions::remove_file_action_leftovers(platform);
+    shell::remove_state_file_leftovers(platform.folders);
+    actions::remove_file_action_leftovers(platform.folders);
 
     int const log = ::open((root / LOG_FILE).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (log < 0) {

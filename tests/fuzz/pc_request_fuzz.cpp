@@ -21,7 +21,7 @@ struct Orb {
     {
         vaxo::platform::WindowSettings settings;
         settings.label = "orb";
-        (void)fake.create_webview_window(settings);
+        (void)fake.windows.create_webview_window(settings);
     }
     vaxo::testing::FakePlatform fake;
     vaxo::actions::PcConsent consent;
@@ -59,9 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     static Orb orb;
     std::string_view const argument(reinterpret_cast<char const*>(data), size);
 
-    orb.fake.answer_dialog(false);
+    orb.fake.application.answer_dialog(false);
     vaxo::actions::on_pc_command(orb.threads,
-        vaxo::actions::ActionContext { .platform = orb.fake,
+        vaxo::actions::ActionContext { .windows = orb.fake.windows,
+            .application = orb.fake.application,
+            .opener = orb.fake.opener,
+            .folders = orb.fake.folders,
             .consent = orb.consent,
             .questions = orb.questions,
             .file_write_lock = orb.file_write_lock,
@@ -70,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     orb.threads.wait_until_idle();
     std::vector<std::string> scripts;
     {
-        std::lock_guard lock(orb.fake.lock());
-        scripts.swap(orb.fake.window("orb").scripts);
-        orb.fake.dialog_answers.clear();
-        orb.fake.dialogs.clear();
+        std::scoped_lock lock(orb.fake.windows.lock(), orb.fake.application.lock());
+        scripts.swap(orb.fake.windows.window("orb").scripts);
+        orb.fake.application.dialog_answers.clear();
+        orb.fake.application.dialogs.clear();
     }
 
     auto const request = vaxo::parse_json(vaxo::decode_utf8_lossy(argument));

@@ -20,14 +20,16 @@ class MessageDialogs;
 class UiThread;
 class WebWindow;
 
-// The port on Qt Widgets and Qt WebEngine. Make it on the UI thread once the QApplication exists,
-// and destroy it there before the QApplication goes. Every operation may be called from any thread:
-// it runs at once on the UI thread, or is carried there while the caller waits. Once the event
-// loop has ended, operations from other threads fail (dialogs give none) instead of waiting.
-class QtPlatform : public Platform {
+// The port's four parts on Qt Widgets and Qt WebEngine, in one object. Make it on the UI thread once the QApplication
+// exists, and destroy it there before the QApplication goes. Every operation may be called from any thread: it runs at
+// once on the UI thread, or is carried there while the caller waits. Once the event loop has ended, operations from
+// other threads fail (dialogs give none) instead of waiting.
+class QtPlatform : public Windows, public Application, public Opener, public Folders {
 public:
     explicit QtPlatform(std::string app_identifier);
     ~QtPlatform() override;
+
+    Platform parts() { return { *this, *this, *this, *this }; }
 
     // The one handler of window moves and close requests; called on the UI thread.
     void set_window_event_handler(WindowEventHandler handler);

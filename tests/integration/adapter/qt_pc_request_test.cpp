@@ -90,7 +90,10 @@ protected:
 
     actions::ActionContext context()
     {
-        return actions::ActionContext { .platform = *platform,
+        return actions::ActionContext { .windows = *platform,
+            .application = *platform,
+            .opener = *platform,
+            .folders = *platform,
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,

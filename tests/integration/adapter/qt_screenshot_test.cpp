@@ -60,7 +60,8 @@ namespace {
             actions::QuestionGate questions;
             std::mutex file_write_lock;
             actions::PowerShellSlots powershell;
-            actions::ActionContext context { *platform, consent, questions, file_write_lock, powershell };
+            actions::ActionContext context { *platform, *platform, *platform, *platform, consent, questions,
+                file_write_lock, powershell };
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {

@@ -120,12 +120,12 @@ namespace {
 
     TEST_F(ActionWorker, ReplyWithoutAnOrbIsDropped)
     {
-        fake.windows.erase("orb");
+        fake.windows.by_label.erase("orb");
         send(R"({"a":"nope","id":"gone"})");
         threads.wait_until_idle();
         // The reply went to the orb, the platform refused it, and nothing else was tried.
-        EXPECT_EQ(fake.missing_window_calls, std::vector<std::string> { "orb" });
-        EXPECT_FALSE(fake.has_window("orb"));
+        EXPECT_EQ(fake.windows.missing_window_calls, std::vector<std::string> { "orb" });
+        EXPECT_FALSE(fake.windows.has_window("orb"));
     }
 
     TEST_F(ActionWorker, FastRequestOvertakesOneWaitingForTheUser)
@@ -138,7 +138,7 @@ namespace {
         wait_for_replies(1);
         EXPECT_EQ(replies()[0], reply(R"("2")", R"({"error":"unknown action fast","ok":false})"));
 
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         wait_for_replies(2);
         EXPECT_EQ(replies()[1], reply(R"("1")", R"({"error":"unknown action slow","ok":false})"));
         EXPECT_EQ(dialog_count(), 1u);

@@ -21,9 +21,9 @@ namespace {
     {
         send(R"({"a":"nope","id":"q"})");
         wait_for_dialogs(1);
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_replies(1);
-        platform::MessageDialog const dialog = fake.dialogs.at(0);
+        platform::MessageDialog const dialog = fake.application.dialogs.at(0);
         EXPECT_EQ(dialog.title, "Let Vaxo use this PC?");
         EXPECT_EQ(count_chars(dialog.title), 21u);
         EXPECT_EQ(count_chars(dialog.text), 346u);
@@ -63,7 +63,7 @@ namespace {
 
             send(R"({"a":"nope","id":"c"})");
             wait_for_dialogs(dialogs_before + 1);
-            fake.answer_dialog(c.answer);
+            fake.application.answer_dialog(c.answer);
             threads.wait_until_idle();
 
             std::vector<std::string> const sent = replies();
@@ -83,12 +83,12 @@ namespace {
     {
         send(R"({"a":"x","id":"1"})");
         wait_for_dialogs(1);
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_replies(1);
 
         send(R"({"a":"x","id":"2"})");
         wait_for_dialogs(2);
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         wait_for_replies(2);
 
         send(R"({"a":"x","id":"3"})");
@@ -127,7 +127,7 @@ namespace {
             for (std::size_t i = 0; i < c.answers.size(); ++i) {
                 wait_for_dialogs(dialogs_before + i + 1);
                 EXPECT_EQ(dialog_count(), dialogs_before + i + 1) << "two questions at once";
-                fake.answer_dialog(c.answers[i]);
+                fake.application.answer_dialog(c.answers[i]);
             }
             wait_for_replies(before + 2);
             threads.wait_until_idle();
@@ -169,7 +169,7 @@ namespace {
             std::filesystem::remove_all(consent_file.parent_path());
             if (c.folder_blocked)
                 testing::write_file(consent_file.parent_path(), "in the way");
-            fake.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
+            fake.folders.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
             consent.set_item(c.has_item ? item : nullptr);
             consent.allowed = !c.on;
             item->checked = !c.on;

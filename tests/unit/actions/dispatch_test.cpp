@@ -49,7 +49,7 @@ namespace {
         names.push_back("");
         for (auto const& name : names) {
             SCOPED_TRACE(name);
-            fake.answer_dialog(false);
+            fake.application.answer_dialog(false);
             Json request = Json::object();
             request["a"] = name;
             EXPECT_EQ(outcome_text(run_action(ctx, request)), R"({"error":"denied","ok":false})");
@@ -60,7 +60,7 @@ namespace {
     TEST_F(Dispatch, AllowedConsentGoesOnToTheActionInTheSameCall)
     {
         ActionContext ctx = context();
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         EXPECT_EQ(outcome_text(run_action(ctx, *parse_json(R"({"a":"nope"})"))),
             R"({"error":"unknown action nope","ok":false})");
         EXPECT_EQ(

@@ -212,22 +212,22 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryKindThatRunsAndOpensTheRest)
     auto const folder = home / "Videos" / "Vaxo Recordings";
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name + " " + c.content);
-        platform.opened_paths.clear();
+        platform.opener.opened_paths.clear();
         auto const file = folder / c.name;
         write_file(file, c.content);
         std::filesystem::permissions(file, c.permissions);
         auto const outcome = action_open_path(context, { { "path", file.string() } });
         if (c.opened) {
             EXPECT_EQ(ok(outcome), "opened " + file.string());
-            EXPECT_EQ(platform.opened_paths, std::vector<std::string> { file.string() });
+            EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { file.string() });
         } else {
             EXPECT_EQ(error(outcome), NO_PROGRAMS);
-            EXPECT_TRUE(platform.opened_paths.empty());
+            EXPECT_TRUE(platform.opener.opened_paths.empty());
         }
         std::filesystem::remove(file);
     }
     EXPECT_EQ(std::size(BLOCKED_KINDS), BLOCKED_EXTENSIONS.size());
-    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_TRUE(platform.opener.opened.empty());
 
     // Folders carry execute bits to be entered, and open in the file manager.
     std::filesystem::create_directories(folder / "Trips");
@@ -249,7 +249,7 @@ TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        platform.opened_paths.clear();
+        platform.opener.opened_paths.clear();
         auto const file = vaxo_folder() / c.name;
         write_file(file, "old");
         EXPECT_EQ(ok(action_read(context, { { "path", file.string() } })), "old");
@@ -258,15 +258,15 @@ TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
         EXPECT_EQ(ok(action_append_file(context, { { "name", c.name }, { "text", "more" }, { "open", true } })),
             "added to " + file.string());
         EXPECT_EQ(read_file(file), "new\r\nmore");
-        EXPECT_EQ(platform.opened_paths.size(), c.opened ? 2u : 0u);
+        EXPECT_EQ(platform.opener.opened_paths.size(), c.opened ? 2u : 0u);
     }
-    platform.opened_paths.clear();
+    platform.opener.opened_paths.clear();
     EXPECT_EQ(ok(action_create_file(context, { { "name", "report.html" }, { "content", "<p>" }, { "open", true } })),
         "saved " + (vaxo_folder() / "report.html").string());
-    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "report.html").string() });
+    EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "report.html").string() });
 
     // A file that may be run, or a launcher, is written as asked but not opened.
-    platform.opened_paths.clear();
+    platform.opener.opened_paths.clear();
     write_file(vaxo_folder() / "run.txt", "old");
     std::filesystem::permissions(vaxo_folder() / "run.txt", std::filesystem::perms::owner_all);
     EXPECT_TRUE(ok(action_write_file(context, { { "name", "run.txt" }, { "content", "echo" }, { "open", true } }))
@@ -274,7 +274,7 @@ TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
     EXPECT_TRUE(ok(action_create_file(context,
                        { { "name", "launch.txt" }, { "content", "[Desktop Entry]\nExec=x" }, { "open", true } }))
                     .starts_with("saved "));
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
 }
 
 TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
@@ -349,7 +349,7 @@ TEST_F(FileActionBounds, ANameIsCheckedWhereItsLinkLeads)
     EXPECT_EQ(read_file(vaxo_folder() / "tool.bat"), "@echo off");
     EXPECT_EQ(read_file(documents() / "report.txt"), "old");
     EXPECT_EQ(read_file(outside / "target.txt"), "old");
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
 }
 
 TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
@@ -390,7 +390,7 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
     }
     EXPECT_EQ(read_file(outside / "Vaxo" / "notes.txt"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside / "Vaxo"), {}), 1);
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
 
     // A Vaxo folder that leads elsewhere in Documents is the user's own doing and is used.
     std::filesystem::remove(vaxo_folder());
@@ -450,7 +450,7 @@ TEST_F(FileActionBounds, PipesAndDevicesAreNeverReadAddedToOrOpened)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(error(c.run()), c.error);
     }
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
 }
 
 TEST_F(FileActionBounds, WriteFileRewritesAFileWhoseNameIsAsLongAsTheFolderAllows)

@@ -156,13 +156,13 @@ TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
         "opened " + (home / "Downloads").string());
     EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads" / "plan.pdf").string() } }))),
         "opened " + (home / "Downloads" / "plan.pdf").string());
-    EXPECT_EQ(platform.opened_paths,
+    EXPECT_EQ(platform.opener.opened_paths,
         (std::vector<std::string> { (home / "Downloads").string(), (home / "Downloads" / "plan.pdf").string() }));
     EXPECT_EQ(error(action_open_path(context, request({ { "path", (documents() / "run.ps1").string() } }))),
         "Vaxo doesn't start programs or scripts from files");
     EXPECT_EQ(error(action_open_path(context, request({ { "path", "/etc" } }))),
         "Vaxo only looks inside your own user folder");
-    platform.fail_shell = true;
+    platform.opener.fail_shell = true;
     EXPECT_EQ(error(action_open_path(context, request({ { "path", home.string() } }))), "shell failed");
 }
 
@@ -203,7 +203,7 @@ TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
     EXPECT_EQ(read_file(documents() / "report.txt"), "old");
     EXPECT_EQ(read_file(outside / "target.txt"), "old");
     EXPECT_EQ(read_file(vaxo_folder() / "run.bat"), "old");
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
 }
 
 TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
@@ -215,7 +215,7 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
         ok(action_write_file(context, { { "name", "notes.txt" }, { "content", "one\ntwo\n" }, { "open", "true" } })),
         "rewrote " + (vaxo_folder() / "notes.txt").string());
     EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "one\r\ntwo\r\n");
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
     EXPECT_EQ(std::filesystem::status(vaxo_folder() / "notes.txt").permissions(),
         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // Nothing but the file itself is left in the folder.
@@ -223,7 +223,7 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
 
     EXPECT_TRUE(ok(action_write_file(context, { { "name", "notes.txt" }, { "open", true } })).starts_with("rewrote "));
     EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "");
-    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
+    EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
 
     // Content counts characters, not bytes.
     std::string content;
@@ -273,7 +273,7 @@ TEST_F(FileActions, AppendFileWorksAnywhereInTheProfileButOnlyOnText)
     EXPECT_EQ(ok(action_append_file(context, { { "path", list.string() }, { "text", "- b" }, { "open", true } })),
         "added to " + list.string());
     EXPECT_EQ(read_file(list), "- a\r\n- b");
-    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { list.string() });
+    EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { list.string() });
     std::string const only_text = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
     EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "run.ps1").string() } })), only_text);
     EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "photo.jpg").string() } })), only_text);
@@ -323,7 +323,7 @@ TEST_F(FileActions, CreateFileTakesTheNextFreeName)
     }
     EXPECT_EQ(ok(action_create_file(context, { { "name", "../plan.md" }, { "open", true } })),
         "saved " + (vaxo_folder() / "plan.md").string());
-    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (vaxo_folder() / "plan.md").string() });
+    EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "plan.md").string() });
     // A folder takes a name as a file does; a dangling link is never written through.
     std::filesystem::create_directories(vaxo_folder() / "x.csv");
     std::filesystem::create_symlink(outside / "made.csv", vaxo_folder() / "x (2).csv");
@@ -355,16 +355,16 @@ TEST_F(FileActions, CreateFolderMakesAndAlwaysOpensIt)
     EXPECT_EQ(
         ok(action_create_folder(context, { { "name", "Trips 2025" }, { "open", false } })), "made " + made.string());
     EXPECT_TRUE(std::filesystem::is_directory(made));
-    EXPECT_EQ(platform.opened_paths, (std::vector<std::string> { made.string(), made.string() }));
+    EXPECT_EQ(platform.opener.opened_paths, (std::vector<std::string> { made.string(), made.string() }));
     write_file(vaxo_folder() / "taken", "");
     EXPECT_EQ(error(action_create_folder(context, { { "name", "taken" } })), "File exists (os error 17)");
-    platform.fail_shell = true;
+    platform.opener.fail_shell = true;
     EXPECT_TRUE(ok(action_create_folder(context, { { "name", "quiet" } })).starts_with("made "));
 }
 
 TEST_F(FileActions, AppFolderErrorsReachTheCreatingActions)
 {
-    platform.folders.erase(platform::KnownFolder::documents);
+    platform.folders.known.erase(platform::KnownFolder::documents);
     EXPECT_EQ(error(action_create_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
     EXPECT_EQ(error(action_create_folder(context, { { "name", "a" } })), "couldn't find your Documents folder");
     EXPECT_EQ(error(action_write_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");

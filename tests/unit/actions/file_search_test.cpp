@@ -68,19 +68,19 @@ TEST_F(FindFiles, MatchesEveryWordInAnyOrderAndCase)
     std::filesystem::create_directories(home / "Desktop" / "tax return");
     write_file(documents() / "Taxes.txt", "");
     write_file(home / "Music" / "RETURN of the tax man.mp3", "");
-    auto const hits = find_files(platform, "Tax Return");
+    auto const hits = find_files(platform.folders, "Tax Return");
     EXPECT_EQ(hits.size(), 3u);
     EXPECT_TRUE(contains(hits, documents() / "2023 TAX-return.pdf"));
     EXPECT_TRUE(contains(hits, home / "Desktop" / "tax return"));
     EXPECT_TRUE(contains(hits, home / "Music" / "RETURN of the tax man.mp3"));
 
     write_file(documents() / "report.txt", "");
-    EXPECT_EQ(find_files(platform, "x report"), Words { (documents() / "report.txt").string() });
+    EXPECT_EQ(find_files(platform.folders, "x report"), Words { (documents() / "report.txt").string() });
     write_file(documents()
             / "\xC3\x9C"
               "bersicht.md",
         "");
-    EXPECT_EQ(find_files(platform,
+    EXPECT_EQ(find_files(platform.folders,
                   "\xC3\xBC"
                   "BERSICHT"),
         Words { (documents()
@@ -94,7 +94,7 @@ TEST_F(FindFiles, QueriesWithoutWordsFindNothing)
     write_file(documents() / "a b c.txt", "");
     for (std::string_view query : { "", " ", "a b c", "\t\n" }) {
         SCOPED_TRACE(query);
-        EXPECT_TRUE(find_files(platform, query).empty());
+        EXPECT_TRUE(find_files(platform.folders, query).empty());
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(FindFiles, ListsFoldersOfDepthFiveButEntersNoDeeper)
     auto const fifth = documents() / "1" / "2" / "3" / "4" / "5";
     write_file(fifth / "hit deep.txt", "");
     write_file(fifth / "6 hit" / "hit deeper.txt", "");
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, fifth / "hit deep.txt"));
     EXPECT_TRUE(contains(hits, fifth / "6 hit"));
@@ -117,13 +117,13 @@ TEST_F(FindFiles, SkipsHiddenNamesAppDataAndNodeModules)
     write_file(documents() / "AppData" / "hit.txt", "");
     write_file(documents() / "appdata" / "hit.txt", "");
     write_file(documents() / "Node_Modules" / "hit.txt", "");
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, documents() / "appdata" / "hit.txt"));
     EXPECT_TRUE(contains(hits, documents() / "Node_Modules" / "hit.txt"));
-    EXPECT_EQ(find_files(platform, "node_modules"), Words { (documents() / "Node_Modules").string() });
-    EXPECT_TRUE(find_files(platform, "AppData .git").empty());
-    EXPECT_EQ(find_files(platform, "appdata").size(), 1u);
+    EXPECT_EQ(find_files(platform.folders, "node_modules"), Words { (documents() / "Node_Modules").string() });
+    EXPECT_TRUE(find_files(platform.folders, "AppData .git").empty());
+    EXPECT_EQ(find_files(platform.folders, "appdata").size(), 1u);
 }
 
 TEST_F(FindFiles, MatchesLinksButNeverEntersThem)
@@ -132,7 +132,7 @@ TEST_F(FindFiles, MatchesLinksButNeverEntersThem)
     std::filesystem::create_directory_symlink(outside, documents() / "hit link");
     std::filesystem::create_directory_symlink(documents(), home / "Desktop" / "loop");
     write_file(documents() / "hit.txt", "");
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_TRUE(contains(hits, documents() / "hit link"));
     EXPECT_TRUE(contains(hits, documents() / "hit.txt"));
@@ -144,7 +144,7 @@ TEST_F(FindFiles, StopsAfterTwentyFiveHitsMusicFirst)
         touch(home / "Music" / ("song hit " + std::to_string(i) + ".mp3"));
     for (int i = 0; i < 5; ++i)
         touch(home / "Desktop" / ("desk hit " + std::to_string(i) + ".txt"));
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     ASSERT_EQ(hits.size(), 25u);
     for (auto const& hit : hits)
         EXPECT_EQ(hit.rfind((home / "Music").string(), 0), 0u) << hit;
@@ -156,7 +156,7 @@ TEST_F(FindFiles, WalksMusicToDesktopDepthFirst)
     touch(home / "Pictures" / "hit pictures");
     std::filesystem::create_directories(home / "Music" / "sub");
     touch(home / "Music" / "sub" / "hit music sub");
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(hits,
         (Words { (home / "Music" / "sub" / "hit music sub").string(), (home / "Pictures" / "hit pictures").string(),
             (home / "Desktop" / "hit desktop").string() }));
@@ -171,21 +171,21 @@ TEST_F(FindFiles, StopsAtTheSixtyThousandAndFirstEntry)
     std::filesystem::create_directories(crowd);
     touch(home / "Desktop" / "hit.txt");
     // 59,998 files, the folder "crowd", then the Desktop's file as the 60,000th entry.
-    EXPECT_EQ(find_files(platform, "hit"), Words { (home / "Desktop" / "hit.txt").string() });
+    EXPECT_EQ(find_files(platform.folders, "hit"), Words { (home / "Desktop" / "hit.txt").string() });
     touch(crowd / "one more");
-    EXPECT_TRUE(find_files(platform, "hit").empty());
+    EXPECT_TRUE(find_files(platform.folders, "hit").empty());
 }
 
 TEST_F(FindFiles, SearchesNestedRootsTwiceAndSkipsWhatCannotBeListed)
 {
     std::filesystem::create_directories(documents() / "Music");
-    platform.folders[platform::KnownFolder::music] = documents() / "Music";
+    platform.folders.known[platform::KnownFolder::music] = documents() / "Music";
     touch(documents() / "Music" / "hit.mp3");
-    platform.folders[platform::KnownFolder::pictures] = root / "missing";
-    platform.folders.erase(platform::KnownFolder::videos);
+    platform.folders.known[platform::KnownFolder::pictures] = root / "missing";
+    platform.folders.known.erase(platform::KnownFolder::videos);
     touch(root / "hit not a folder");
-    platform.folders[platform::KnownFolder::downloads] = root / "hit not a folder";
-    auto const hits = find_files(platform, "hit");
+    platform.folders.known[platform::KnownFolder::downloads] = root / "hit not a folder";
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(
         hits, (Words { (documents() / "Music" / "hit.mp3").string(), (documents() / "Music" / "hit.mp3").string() }));
 }
@@ -207,16 +207,17 @@ TEST_F(FindFiles, GoesOnPastAFolderItMayNotList)
             return Status(make_error(platform::os_error_text(EACCES)));
         return platform::list_directory(folder, visit);
     };
-    EXPECT_EQ(find_files(platform, "hit", refuse_locked), Words { (home / "Desktop" / "hit seen.txt").string() });
+    EXPECT_EQ(
+        find_files(platform.folders, "hit", refuse_locked), Words { (home / "Desktop" / "hit seen.txt").string() });
     EXPECT_TRUE(contains(listed, locked));
 }
 
 TEST_F(FindFiles, ShowsNamesThatAreNotUtf8Leniently)
 {
     touch(documents() / "caf\xE9 hit.txt");
-    auto const hits = find_files(platform, "hit");
+    auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(hits, Words { (documents() / "caf\xEF\xBF\xBD hit.txt").string() });
-    EXPECT_EQ(find_files(platform, "caf\xEF\xBF\xBD").size(), 1u);
+    EXPECT_EQ(find_files(platform.folders, "caf\xEF\xBF\xBD").size(), 1u);
 }
 
 }

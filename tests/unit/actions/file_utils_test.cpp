@@ -113,7 +113,7 @@ using ResolveUserPath = UserFolders;
 
 TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
 {
-    write_file(*platform.app_data / "state.txt", "x");
+    write_file(*platform.folders.app_data / "state.txt", "x");
     write_file(home / "Documents" / "Mixed Case.TXT", "x");
     write_file(outside / "secret.txt", "x");
     write_file(root / "home" / "me2" / "a.txt", "x");
@@ -130,7 +130,7 @@ TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
         std::string error;
     };
     Case const cases[] = {
-        { (*platform.app_data / "state.txt").string(), *platform.app_data / "state.txt", "" },
+        { (*platform.folders.app_data / "state.txt").string(), *platform.folders.app_data / "state.txt", "" },
         { (home / "Documents" / "." / "Mixed Case.TXT").string(), home / "Documents" / "Mixed Case.TXT", "" },
         { (home / "Desktop" / "dir" / ".." / ".." / "Documents").string(), home / "Documents", "" },
         { home.string(), home, "" },
@@ -154,7 +154,7 @@ TEST_F(ResolveUserPath, AcceptsExistingPathsInsideTheProfileOnly)
     write_file(home / "caf\xE9.txt", "latin-1 name");
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 200));
-        auto const result = resolve_user_path(platform, c.path);
+        auto const result = resolve_user_path(platform.folders, c.path);
         if (c.resolved) {
             ASSERT_TRUE(result) << result.message();
             EXPECT_EQ(result->path, *c.resolved);
@@ -171,9 +171,9 @@ TEST_F(ResolveUserPath, ResolvesRelativePathsAgainstTheCurrentFolder)
     write_file(outside / "b.txt", "x");
     auto const previous = std::filesystem::current_path();
     std::filesystem::current_path(home);
-    auto const inside = resolve_user_path(platform, "Documents/a.txt");
-    auto const escaping = resolve_user_path(platform, "../../outside/b.txt");
-    auto const dot = resolve_user_path(platform, ".");
+    auto const inside = resolve_user_path(platform.folders, "Documents/a.txt");
+    auto const escaping = resolve_user_path(platform.folders, "../../outside/b.txt");
+    auto const dot = resolve_user_path(platform.folders, ".");
     std::filesystem::current_path(previous);
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->path, home / "Documents" / "a.txt");
@@ -187,19 +187,19 @@ TEST_F(ResolveUserPath, NeedsAProfileFolderAndCanonicalisesIt)
 {
     // A profile named through a link still contains what lies under its real place.
     std::filesystem::create_directory_symlink(home, root / "me-link");
-    platform.folders[platform::KnownFolder::profile] = root / "me-link";
+    platform.folders.known[platform::KnownFolder::profile] = root / "me-link";
     write_file(home / "a.txt", "x");
-    auto const through_link = resolve_user_path(platform, (home / "a.txt").string());
+    auto const through_link = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_TRUE(through_link) << through_link.message();
 
-    platform.folders.erase(platform::KnownFolder::profile);
-    auto const none = resolve_user_path(platform, (home / "a.txt").string());
+    platform.folders.known.erase(platform::KnownFolder::profile);
+    auto const none = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_FALSE(none);
     EXPECT_EQ(none.message(), "no home folder");
 
     // A profile that cannot be canonicalised is compared as the system named it.
-    platform.folders[platform::KnownFolder::profile] = root / "gone";
-    auto const gone = resolve_user_path(platform, (home / "a.txt").string());
+    platform.folders.known[platform::KnownFolder::profile] = root / "gone";
+    auto const gone = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.message(), "Vaxo only looks inside your own user folder");
 }
@@ -236,7 +236,7 @@ TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.json);
-        auto const result = resolve_target_file(platform, request(c.json));
+        auto const result = resolve_target_file(platform.folders, request(c.json));
         if (c.resolved) {
             ASSERT_TRUE(result) << result.message();
             EXPECT_EQ(result->shown, *c.resolved);
@@ -253,11 +253,11 @@ using AppDocumentsFolder = UserFolders;
 TEST_F(AppDocumentsFolder, CreatesTheFolderOnFirstUse)
 {
     ASSERT_FALSE(std::filesystem::exists(vaxo_folder()));
-    auto const first = app_documents_folder(platform);
+    auto const first = app_documents_folder(platform.folders);
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, vaxo_folder());
     EXPECT_TRUE(std::filesystem::is_directory(vaxo_folder()));
-    auto const again = app_documents_folder(platform);
+    auto const again = app_documents_folder(platform.folders);
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, vaxo_folder());
 }
@@ -265,12 +265,12 @@ TEST_F(AppDocumentsFolder, CreatesTheFolderOnFirstUse)
 TEST_F(AppDocumentsFolder, ReportsWhatStopsIt)
 {
     write_file(vaxo_folder(), "a file where the folder should be");
-    auto const blocked = app_documents_folder(platform);
+    auto const blocked = app_documents_folder(platform.folders);
     ASSERT_FALSE(blocked);
     EXPECT_NE(blocked.message().find(" (os error "), std::string::npos) << blocked.message();
 
-    platform.folders.erase(platform::KnownFolder::documents);
-    auto const none = app_documents_folder(platform);
+    platform.folders.known.erase(platform::KnownFolder::documents);
+    auto const none = app_documents_folder(platform.folders);
     ASSERT_FALSE(none);
     EXPECT_FALSE(none.message().empty());
 }

@@ -37,12 +37,12 @@ TEST_F(ScriptActionTest, InputActionsHandTheirScriptAndValuesOverWhole)
 TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
 {
     std::string const command = repeat("\xC3\xA9", 4000) + repeat("x", 1000);
-    fake.answer_dialog(true);
+    fake.application.answer_dialog(true);
     answer("hello");
     auto context = this->context();
     EXPECT_EQ(reply(action_run(context, with_member("run", "command", command))), R"({"ok":true,"text":"hello"})");
-    ASSERT_EQ(fake.dialogs.size(), 1u);
-    EXPECT_EQ(shown_body(fake.dialogs[0]),
+    ASSERT_EQ(fake.application.dialogs.size(), 1u);
+    EXPECT_EQ(shown_body(fake.application.dialogs[0]),
         "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 4000 characters:\n"
             + repeat("\xC3\xA9", 4000) + "\n\nOnly allow it if you're happy with it.");
     auto const received = runs();
@@ -60,20 +60,20 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
     consent.allowed = true;
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        fake.dialogs.clear();
-        fake.answer_dialog(c.answer);
+        fake.application.dialogs.clear();
+        fake.application.answer_dialog(c.answer);
         auto context = this->context();
         auto const outcome
             = action_run(context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})"));
         EXPECT_EQ(reply(outcome), R"({"error":"you said no to that command","ok":false})");
-        ASSERT_EQ(fake.dialogs.size(), 1u);
-        EXPECT_EQ(fake.dialogs[0].title, "Vaxo wants to run a command");
-        EXPECT_EQ(shown_body(fake.dialogs[0]),
+        ASSERT_EQ(fake.application.dialogs.size(), 1u);
+        EXPECT_EQ(fake.application.dialogs[0].title, "Vaxo wants to run a command");
+        EXPECT_EQ(shown_body(fake.application.dialogs[0]),
             "to tell the time\n\nCommand (PowerShell), 1 line, 8 characters:\nGet-Date\n\nOnly allow it if you're "
             "happy with "
             "it.");
-        EXPECT_EQ(fake.dialogs[0].ok_label, "Allow");
-        EXPECT_EQ(fake.dialogs[0].cancel_label, "Don't allow");
+        EXPECT_EQ(fake.application.dialogs[0].ok_label, "Allow");
+        EXPECT_EQ(fake.application.dialogs[0].cancel_label, "Don't allow");
         EXPECT_TRUE(runs().empty());
         // A box that can never be answered leaves the request without a reply.
         EXPECT_EQ(context.unanswerable, !c.answer.has_value());
@@ -101,7 +101,7 @@ TEST_F(ScriptActionTest, FailedChecksStartNothingAndAskNothing)
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.message(), c.error);
     }
-    EXPECT_TRUE(fake.dialogs.empty());
+    EXPECT_TRUE(fake.application.dialogs.empty());
     EXPECT_TRUE(runs().empty());
 }
 
@@ -134,7 +134,7 @@ TEST_F(ScriptActionTest, InputActionsPassAMissingPowerShell)
     Action const actions[] = { action_run, action_type, action_keys, action_media, action_focus };
     Json const request = *parse_json(R"({"command":"x","text":"x","keys":"k","key":"play","title":"x"})");
     for (auto const action : actions) {
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         auto context = this->context();
         auto const outcome = action(context, request);
         ASSERT_FALSE(outcome);
@@ -176,7 +176,7 @@ TEST_F(ScriptActionTest, AValueWithANulCharacterIsRefusedBeforeAnythingStarts)
         EXPECT_EQ(reply(c.action(context, c.request)), R"({"error":"the request holds a NUL character","ok":false})");
     }
     // Not even the run action's question: nothing could run whatever the answer.
-    EXPECT_TRUE(fake.dialogs.empty());
+    EXPECT_TRUE(fake.application.dialogs.empty());
     EXPECT_TRUE(runs().empty());
 }
 

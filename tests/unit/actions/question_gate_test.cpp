@@ -34,7 +34,7 @@ namespace {
             // Lets every thread end before the stand-in's folder and variables go.
             release_runs();
             for (int i = 0; i < 64; ++i)
-                fake.answer_dialog(false);
+                fake.application.answer_dialog(false);
             threads.wait_until_idle();
         }
 
@@ -90,10 +90,10 @@ namespace {
 
         ASSERT_TRUE(eventually([&] { return questions.waiting() == std::size(INPUT_REQUESTS); }));
         EXPECT_TRUE(scripts_run().empty());
-        EXPECT_TRUE(fake.window("orb").visible) << "the screenshot hid the orb under the open question";
+        EXPECT_TRUE(fake.windows.window("orb").visible) << "the screenshot hid the orb under the open question";
         EXPECT_TRUE(replies().empty());
 
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_replies(1 + std::size(INPUT_REQUESTS));
         EXPECT_EQ(replies_to("run"), 1u);
         auto const all = replies();
@@ -119,12 +119,12 @@ namespace {
         wait_for_dialogs(1);
         ASSERT_TRUE(eventually([&] { return questions.waiting() == 1; }));
         EXPECT_EQ(dialog_count(), 1u) << "the second question opened before the first was answered";
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_dialogs(2);
         wait_for_replies(1);
         EXPECT_TRUE(scripts_run().empty());
 
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         wait_for_replies(2);
         EXPECT_EQ(replies_to("first") + replies_to("second"), 2u);
         EXPECT_EQ(scripts_run().size(), 1u);
@@ -155,8 +155,8 @@ namespace {
             wait_for_dialogs(answered + 1);
             ASSERT_TRUE(eventually([&] { return questions.waiting() == COMMANDS - 1 - answered; }));
             EXPECT_EQ(dialog_count(), answered + 1) << "more than one question on the screen";
-            asked.insert(fake.dialogs.at(answered).quote.value_or(""));
-            fake.answer_dialog(false);
+            asked.insert(fake.application.dialogs.at(answered).quote.value_or(""));
+            fake.application.answer_dialog(false);
             wait_for_replies(2 + answered + 1);
         }
         threads.wait_until_idle();
@@ -186,7 +186,7 @@ namespace {
         release_runs();
         wait_for_dialogs(1);
         EXPECT_EQ(scripts_run().size(), 1u);
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_replies(3);
         for (auto const* id : { "keys", "run", "more" }) {
             SCOPED_TRACE(id);

@@ -25,13 +25,13 @@ class RequestFixture : public ::testing::Test {
 protected:
     RequestFixture()
     {
-        fake.app_data = folder.path() / "app-data";
-        consent_file = *fake.app_data / "pc-allowed.txt";
-        consent.store_file = [this](bool on) { shell::write_pc_allowed(fake, on); };
+        fake.folders.app_data = folder.path() / "app-data";
+        consent_file = *fake.folders.app_data / "pc-allowed.txt";
+        consent.store_file = [this](bool on) { shell::write_pc_allowed(fake.folders, on); };
         platform::WindowSettings orb;
         orb.label = "orb";
-        (void)fake.create_webview_window(orb);
-        item = std::make_shared<testing::FakePlatform::FakeMenuItem>("pc", "Let Vaxo use this PC", true, false);
+        (void)fake.windows.create_webview_window(orb);
+        item = std::make_shared<testing::FakeApplication::FakeMenuItem>("pc", "Let Vaxo use this PC", true, false);
         consent.set_item(item);
     }
 
@@ -40,13 +40,16 @@ protected:
         // A test that failed half-way may leave threads waiting for a dialog: end them the way an
         // ended event loop would, so no thread outlives the fake.
         for (int i = 0; i < 64; ++i)
-            fake.answer_dialog(std::nullopt);
+            fake.application.answer_dialog(std::nullopt);
         threads.wait_until_idle();
     }
 
     ActionContext context()
     {
-        return ActionContext { .platform = fake,
+        return ActionContext { .windows = fake.windows,
+            .application = fake.application,
+            .opener = fake.opener,
+            .folders = fake.folders,
             .consent = consent,
             .questions = questions,
             .file_write_lock = file_write_lock,
@@ -57,12 +60,12 @@ protected:
 
     void wait_for_replies(std::size_t count)
     {
-        fake.wait_until([&] { return fake.window("orb").scripts.size() >= count; });
+        fake.windows.wait_until([&] { return fake.windows.window("orb").scripts.size() >= count; });
     }
 
     void wait_for_dialogs(std::size_t count)
     {
-        fake.wait_until([&] { return fake.dialogs.size() >= count; });
+        fake.application.wait_until([&] { return fake.application.dialogs.size() >= count; });
     }
 
     // Polls, with a generous bound, for what other threads bring about without a platform call.
@@ -79,14 +82,14 @@ protected:
 
     std::vector<std::string> replies()
     {
-        std::lock_guard lock(fake.lock());
-        return fake.window("orb").scripts;
+        std::lock_guard lock(fake.windows.lock());
+        return fake.windows.window("orb").scripts;
     }
 
     std::size_t dialog_count()
     {
-        std::lock_guard lock(fake.lock());
-        return fake.dialogs.size();
+        std::lock_guard lock(fake.application.lock());
+        return fake.application.dialogs.size();
     }
 
     // No file is not the same as an empty one.
@@ -111,7 +114,7 @@ protected:
     std::mutex file_write_lock;
     PowerShellSlots powershell;
     ActionThreads threads;
-    std::shared_ptr<testing::FakePlatform::FakeMenuItem> item;
+    std::shared_ptr<testing::FakeApplication::FakeMenuItem> item;
     std::filesystem::path consent_file;
 };
 

@@ -124,7 +124,7 @@ namespace {
         ~GateLimits() override
         {
             for (int i = 0; i < 64; ++i)
-                fake.answer_dialog(false);
+                fake.application.answer_dialog(false);
             threads.wait_until_idle();
         }
 
@@ -165,7 +165,7 @@ namespace {
         wait_for_replies(3);
         EXPECT_EQ(replies()[2], reply(R"("find")", R"({"ok":true,"text":"nothing found"})"));
 
-        fake.answer_dialog(false);
+        fake.application.answer_dialog(false);
         wait_for_replies(3 + MAX_GATE_WAITERS);
         threads.wait_until_idle();
         EXPECT_EQ(replies_saying(R"({"error":"you said no to that command","ok":false})"), 1u);
@@ -186,7 +186,7 @@ namespace {
         EXPECT_EQ(held_by_the_gate(), MAX_GATE_WAITERS);
 
         for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i)
-            fake.answer_dialog(true);
+            fake.application.answer_dialog(true);
         wait_for_replies(1 + MAX_GATE_WAITERS);
         EXPECT_EQ(replies_saying(R"({"error":"unknown action nope","ok":false})"), MAX_GATE_WAITERS);
     }
@@ -212,7 +212,7 @@ namespace {
         EXPECT_EQ(dialog_count(), 1u);
         EXPECT_EQ(powershell.running(), 0u) << "input ran under the open confirmation";
 
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         wait_for_replies(1 + flood + 20);
         threads.wait_until_idle();
         EXPECT_EQ(replies_saying(R"({"ok":true,"text":"pressed"})"), MAX_GATE_WAITERS);

@@ -38,8 +38,8 @@ struct ReplyCase {
     std::string reply;
 };
 
-// A fake platform whose orb remembers when it was hidden and shown.
-class OrbPlatform : public testing::FakePlatform {
+// Fake windows whose orb remembers when it was hidden and shown.
+class OrbWindows : public testing::FakeWindows {
 public:
     using Clock = std::chrono::steady_clock;
     struct Change {
@@ -50,15 +50,23 @@ public:
     Status window_hide(std::string_view label) override
     {
         changes.push_back({ false, Clock::now() });
-        return FakePlatform::window_hide(label);
+        return FakeWindows::window_hide(label);
     }
     Status window_show(std::string_view label) override
     {
         changes.push_back({ true, Clock::now() });
-        return FakePlatform::window_show(label);
+        return FakeWindows::window_show(label);
     }
 
     std::vector<Change> changes;
+};
+
+// The port's parts that the script actions reach, the windows with an orb that remembers.
+struct OrbPlatform {
+    OrbWindows windows;
+    testing::FakeApplication application;
+    testing::FakeOpener opener;
+    testing::FakeFolders folders;
 };
 
 // The stand-in powershell.exe in its "record" mode: every run it receives is kept as one JSON line
@@ -71,7 +79,7 @@ protected:
         standin.set("STANDIN_RECORD", record_file().string());
         platform::WindowSettings orb;
         orb.label = "orb";
-        (void)fake.create_webview_window(orb);
+        (void)fake.windows.create_webview_window(orb);
     }
 
     std::filesystem::path record_file() const { return standin.root() / "record.jsonl"; }
@@ -92,7 +100,11 @@ protected:
         return found;
     }
 
-    ActionContext context() { return ActionContext { fake, consent, questions, file_write_lock, powershell }; }
+    ActionContext context()
+    {
+        return ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, questions,
+            file_write_lock, powershell };
+    }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
     // the script behind the prefix and exactly the case's variables.
@@ -101,7 +113,7 @@ protected:
         SCOPED_TRACE(c.name);
         std::filesystem::remove(record_file());
         answer(c.out);
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         auto context = this->context();
         EXPECT_EQ(print_json(action_result(c.action(context, c.request))), c.reply);
         auto const received = runs();
@@ -114,7 +126,7 @@ protected:
     {
         SCOPED_TRACE(c.name);
         answer(c.out, c.err);
-        fake.answer_dialog(true);
+        fake.application.answer_dialog(true);
         auto context = this->context();
         EXPECT_EQ(print_json(action_result(c.action(context, *parse_json(c.request)))), c.reply);
     }

@@ -57,15 +57,16 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
         QuestionGate questions;
         std::mutex file_write_lock;
         PowerShellSlots powershell;
-        ActionContext context { platform, consent, questions, file_write_lock, powershell };
+        ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
+            questions, file_write_lock, powershell };
         auto const outcome = action_open_url(context, with_member("open_url", "url", c.url));
         if (c.opened) {
             EXPECT_EQ(reply(outcome), print_json(ok_text("opened " + c.url)));
-            EXPECT_EQ(platform.opened, std::vector<std::string> { c.url });
+            EXPECT_EQ(platform.opener.opened, std::vector<std::string> { c.url });
             continue;
         }
         EXPECT_EQ(reply(outcome), R"({"error":"only web links (https://…) can be opened","ok":false})");
-        EXPECT_TRUE(platform.opened.empty());
+        EXPECT_TRUE(platform.opener.opened.empty());
     }
 }
 
@@ -76,14 +77,15 @@ TEST(OpenUrl, RefusesMembersOfOtherTypesAndPassesTheShellsError)
     QuestionGate questions;
     std::mutex file_write_lock;
     PowerShellSlots powershell;
-    ActionContext context { platform, consent, questions, file_write_lock, powershell };
+    ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
+        questions, file_write_lock, powershell };
     for (auto const& url : { Json(42), Json::array({ "https://example.com" }), Json(nullptr) }) {
         SCOPED_TRACE(url.dump());
         EXPECT_FALSE(action_open_url(context, with_member("open_url", "url", url)));
     }
-    EXPECT_TRUE(platform.opened.empty());
+    EXPECT_TRUE(platform.opener.opened.empty());
 
-    platform.fail_shell = true;
+    platform.opener.fail_shell = true;
     EXPECT_EQ(reply(action_open_url(context, with_member("open_url", "url", "https://example.com"))),
         R"({"error":"shell failed","ok":false})");
 }
@@ -144,7 +146,7 @@ TEST_F(ScriptActionTest, ScreenshotRestoresAVisibleOrbWhateverTheCaptureGives)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(record_file());
-        fake.changes.clear();
+        fake.windows.changes.clear();
         answer(c.out, c.err);
         auto context = this->context();
         EXPECT_EQ(reply(action_screenshot(context, *parse_json(R"({"a":"screenshot"})"))), c.reply);
@@ -152,33 +154,34 @@ TEST_F(ScriptActionTest, ScreenshotRestoresAVisibleOrbWhateverTheCaptureGives)
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0]["script"], std::string(SCRIPT_PREFIX) + std::string(SCREENSHOT_SCRIPT));
         EXPECT_EQ(received[0]["env"], Json::object());
-        ASSERT_EQ(fake.changes.size(), 2u);
-        EXPECT_FALSE(fake.changes[0].visible);
-        EXPECT_TRUE(fake.changes[1].visible);
-        EXPECT_GE(fake.changes[1].at - fake.changes[0].at, std::chrono::milliseconds(350));
-        EXPECT_TRUE(fake.window("orb").visible);
+        ASSERT_EQ(fake.windows.changes.size(), 2u);
+        EXPECT_FALSE(fake.windows.changes[0].visible);
+        EXPECT_TRUE(fake.windows.changes[1].visible);
+        EXPECT_GE(fake.windows.changes[1].at - fake.windows.changes[0].at, std::chrono::milliseconds(350));
+        EXPECT_TRUE(fake.windows.window("orb").visible);
     }
 }
 
 TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    (void)fake.window_hide("orb");
-    fake.changes.clear();
+    (void)fake.windows.window_hide("orb");
+    fake.windows.changes.clear();
     auto context = this->context();
     EXPECT_TRUE(action_screenshot(context, Json::object()));
-    ASSERT_EQ(fake.changes.size(), 1u);
-    EXPECT_FALSE(fake.changes[0].visible);
-    EXPECT_FALSE(fake.window("orb").visible);
+    ASSERT_EQ(fake.windows.changes.size(), 1u);
+    EXPECT_FALSE(fake.windows.changes[0].visible);
+    EXPECT_FALSE(fake.windows.window("orb").visible);
 }
 
 TEST_F(ScriptActionTest, ScreenshotWithoutItsWindowStillCaptures)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    auto context = ActionContext { fake, consent, questions, file_write_lock, powershell, "gone" };
+    auto context = ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, questions,
+        file_write_lock, powershell, "gone" };
     EXPECT_TRUE(action_screenshot(context, Json::object()));
     EXPECT_EQ(runs().size(), 1u);
-    EXPECT_TRUE(fake.window("orb").visible);
+    EXPECT_TRUE(fake.windows.window("orb").visible);
 }
 
 TEST_F(ScriptActionTest, ScreenshotRestoresTheOrbAfterATimeOut)
@@ -187,9 +190,9 @@ TEST_F(ScriptActionTest, ScreenshotRestoresTheOrbAfterATimeOut)
     auto context = this->context();
     EXPECT_EQ(reply(take_screenshot(context, ScriptRun { SCREENSHOT_SCRIPT, {}, 1 })),
         R"({"error":"stopped after 1 seconds","ok":false})");
-    EXPECT_TRUE(fake.window("orb").visible);
-    ASSERT_EQ(fake.changes.size(), 2u);
-    EXPECT_TRUE(fake.changes[1].visible);
+    EXPECT_TRUE(fake.windows.window("orb").visible);
+    ASSERT_EQ(fake.windows.changes.size(), 2u);
+    EXPECT_TRUE(fake.windows.changes[1].visible);
 }
 
 TEST_F(ScriptActionTest, SystemActionsPassAMissingPowerShell)
@@ -202,7 +205,7 @@ TEST_F(ScriptActionTest, SystemActionsPassAMissingPowerShell)
         ASSERT_FALSE(outcome);
         EXPECT_TRUE(outcome.message().starts_with("couldn't start PowerShell: ")) << outcome.message();
     }
-    EXPECT_TRUE(fake.window("orb").visible);
+    EXPECT_TRUE(fake.windows.window("orb").visible);
 }
 
 }

@@ -34,13 +34,13 @@ protected:
             { KnownFolder::videos, "Videos" },
             { KnownFolder::music, "Music" },
         };
-        platform.folders[KnownFolder::profile] = home;
+        platform.folders.known[KnownFolder::profile] = home;
         for (auto const& [folder, name] : known) {
             std::filesystem::create_directories(home / name);
-            platform.folders[folder] = home / name;
+            platform.folders.known[folder] = home / name;
         }
-        platform.app_data = home / ".local" / "share" / "com.vaxobusiness.desktop";
-        std::filesystem::create_directories(*platform.app_data);
+        platform.folders.app_data = home / ".local" / "share" / "com.vaxobusiness.desktop";
+        std::filesystem::create_directories(*platform.folders.app_data);
     }
 
     std::filesystem::path documents() const { return home / "Documents"; }
@@ -55,7 +55,8 @@ protected:
     actions::QuestionGate questions;
     std::mutex file_write_lock;
     actions::PowerShellSlots powershell;
-    actions::ActionContext context { platform, consent, questions, file_write_lock, powershell };
+    actions::ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
+        questions, file_write_lock, powershell };
 };
 
 }

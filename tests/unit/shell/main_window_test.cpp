@@ -17,8 +17,8 @@ class MainWindow : public testing::ShellTest { };
 TEST_F(MainWindow, IsCreatedWithItsSettingsAndBroughtForward)
 {
     EXPECT_TRUE(show_main_window(state));
-    ASSERT_EQ(platform.created, std::vector<std::string> { "main" });
-    auto const& window = platform.window("main");
+    ASSERT_EQ(platform.windows.created, std::vector<std::string> { "main" });
+    auto const& window = platform.windows.window("main");
     auto const& settings = window.settings;
     EXPECT_EQ(settings.title, "Vaxo");
     EXPECT_EQ(settings.url, "https://vaxo.test/");
@@ -44,14 +44,14 @@ TEST_F(MainWindow, IsCreatedWithItsSettingsAndBroughtForward)
 TEST_F(MainWindow, AnExistingWindowIsRestoredShownAndFocusedNotCreatedAgain)
 {
     ASSERT_TRUE(show_main_window(state));
-    auto& window = platform.window("main");
+    auto& window = platform.windows.window("main");
     window.minimized = true;
     window.visible = false;
     window.focused = false;
     window.scripts.push_back("page state");
 
     EXPECT_TRUE(show_main_window(state));
-    EXPECT_EQ(platform.created.size(), 1u);
+    EXPECT_EQ(platform.windows.created.size(), 1u);
     EXPECT_FALSE(window.minimized);
     EXPECT_TRUE(window.visible);
     EXPECT_TRUE(window.focused);
@@ -60,9 +60,9 @@ TEST_F(MainWindow, AnExistingWindowIsRestoredShownAndFocusedNotCreatedAgain)
 
 TEST_F(MainWindow, FailedCreationGivesNone)
 {
-    platform.fail_create.insert("main");
+    platform.windows.fail_create.insert("main");
     EXPECT_FALSE(show_main_window(state));
-    EXPECT_TRUE(platform.windows.empty());
+    EXPECT_TRUE(platform.windows.by_label.empty());
 }
 
 TEST_F(MainWindow, ASecondLaunchShowsTheHiddenWindow)
@@ -71,12 +71,12 @@ TEST_F(MainWindow, ASecondLaunchShowsTheHiddenWindow)
     bool prevented = false;
     on_window_event(state, "main", platform::CloseRequested { [&] { prevented = true; } });
     EXPECT_TRUE(prevented);
-    EXPECT_FALSE(platform.window("main").visible);
+    EXPECT_FALSE(platform.windows.window("main").visible);
 
     on_second_instance(state, { "vaxo", "--flag" }, "/somewhere");
-    EXPECT_TRUE(platform.window("main").visible);
-    EXPECT_TRUE(platform.window("main").focused);
-    EXPECT_EQ(platform.created.size(), 1u);
+    EXPECT_TRUE(platform.windows.window("main").visible);
+    EXPECT_TRUE(platform.windows.window("main").focused);
+    EXPECT_EQ(platform.windows.created.size(), 1u);
 }
 
 TEST_F(MainWindow, ClosingItWithoutATrayEndsTheProgramAsQuitDoes)
@@ -92,14 +92,14 @@ TEST_F(MainWindow, ClosingItWithoutATrayEndsTheProgramAsQuitDoes)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        platform.exit_code.reset();
-        platform.tray_host = c.tray_host;
+        platform.application.exit_code.reset();
+        platform.application.tray_host = c.tray_host;
         ASSERT_TRUE(show_main_window(state));
         bool prevented = false;
         on_window_event(state, "main", platform::CloseRequested { [&] { prevented = true; } });
         EXPECT_TRUE(prevented);
-        EXPECT_FALSE(platform.window("main").visible);
-        EXPECT_EQ(platform.exit_code, c.exit_code);
+        EXPECT_FALSE(platform.windows.window("main").visible);
+        EXPECT_EQ(platform.application.exit_code, c.exit_code);
     }
 }
 
@@ -111,12 +111,12 @@ TEST_F(MainWindow, OtherCloseRequestsAreLeftAlone)
     on_window_event(state, "orb", platform::CloseRequested { [&] { prevented = true; } });
     on_window_event(state, "Main", platform::CloseRequested { [&] { prevented = true; } });
     EXPECT_FALSE(prevented);
-    EXPECT_TRUE(platform.window("orb").visible);
-    EXPECT_TRUE(platform.window("main").visible);
+    EXPECT_TRUE(platform.windows.window("orb").visible);
+    EXPECT_TRUE(platform.windows.window("main").visible);
     // Not even without a tray: only the main window's close can leave the program unreachable.
-    platform.tray_host = false;
+    platform.application.tray_host = false;
     on_window_event(state, "orb", platform::CloseRequested { [&] { prevented = true; } });
-    EXPECT_FALSE(platform.exit_code);
+    EXPECT_FALSE(platform.application.exit_code);
 }
 
 class OrbMoves : public testing::ShellTest { };
@@ -140,7 +140,7 @@ TEST_F(OrbMoves, StoreTheCentreAndTopInMemoryAndFile)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.file);
-        platform.window("orb").size = { c.width, c.width };
+        platform.windows.window("orb").size = { c.width, c.width };
         on_window_event(state, "orb", platform::WindowMoved { c.moved_to });
         auto const saved = saved_position();
         EXPECT_TRUE(saved.set);
@@ -149,14 +149,14 @@ TEST_F(OrbMoves, StoreTheCentreAndTopInMemoryAndFile)
         EXPECT_EQ(read_file(*orb_position_path(state)), c.file);
     }
     // Nothing but the state file is left in the folder: the temporary files were renamed away.
-    auto const entries = std::distance(std::filesystem::directory_iterator(*platform.app_data), {});
+    auto const entries = std::distance(std::filesystem::directory_iterator(*platform.folders.app_data), {});
     EXPECT_EQ(entries, 1);
 }
 
 TEST_F(OrbMoves, AreRememberedInMemoryOnlyWithoutAnAppDataFolder)
 {
     add_orb();
-    platform.app_data.reset();
+    platform.folders.app_data.reset();
     on_window_event(state, "orb", platform::WindowMoved { { 100, 50 } });
     EXPECT_EQ(saved_position().x, 120);
 }
@@ -164,7 +164,7 @@ TEST_F(OrbMoves, AreRememberedInMemoryOnlyWithoutAnAppDataFolder)
 TEST_F(OrbMoves, WithoutAnOuterSizeChangeNothing)
 {
     add_orb();
-    platform.fail_outer_size = true;
+    platform.windows.fail_outer_size = true;
     on_window_event(state, "orb", platform::WindowMoved { { 100, 50 } });
     EXPECT_FALSE(saved_position().set);
     EXPECT_FALSE(std::filesystem::exists(*orb_position_path(state)));
@@ -184,7 +184,7 @@ TEST_F(OrbMoves, AnUnwritableFolderKeepsThePlaceInMemory)
     add_orb();
     // A plain file where the application-data folder should be: the folder cannot be made.
     write_file(folder / "blocked", "x");
-    platform.app_data = folder / "blocked";
+    platform.folders.app_data = folder / "blocked";
     on_window_event(state, "orb", platform::WindowMoved { { 100, 50 } });
     EXPECT_EQ(saved_position().x, 120);
     EXPECT_EQ(read_file(folder / "blocked"), "x");
@@ -193,11 +193,11 @@ TEST_F(OrbMoves, AnUnwritableFolderKeepsThePlaceInMemory)
 TEST_F(OrbMoves, RestoreThePlaceUnchanged)
 {
     add_orb();
-    platform.current = testing::monitor(0, 0, 1920, 1080, 1.125);
-    platform.window("orb").size = { 45, 45 };
+    platform.windows.current = testing::monitor(0, 0, 1920, 1080, 1.125);
+    platform.windows.window("orb").size = { 45, 45 };
     on_window_event(state, "orb", platform::WindowMoved { { 301, 77 } });
     place_orb(state, OrbSize::small);
-    EXPECT_EQ(platform.window("orb").position, (platform::PhysicalPosition { 301, 77 }));
+    EXPECT_EQ(platform.windows.window("orb").position, (platform::PhysicalPosition { 301, 77 }));
 }
 
 }

@@ -98,22 +98,22 @@ TEST_F(PlaceOrb, UsesTheSavedPlaceOnTheOrbsMonitor)
         state.orb_position = { true, 962, 4 };
     }
     place_orb(state, OrbSize::big);
-    EXPECT_EQ(platform.window("orb").size, (platform::PhysicalSize { 380, 440 }));
-    EXPECT_EQ(platform.window("orb").position, (platform::PhysicalPosition { 772, 4 }));
+    EXPECT_EQ(platform.windows.window("orb").size, (platform::PhysicalSize { 380, 440 }));
+    EXPECT_EQ(platform.windows.window("orb").position, (platform::PhysicalPosition { 772, 4 }));
 }
 
 TEST_F(PlaceOrb, FallsBackToThePrimaryMonitorThenDoesNothing)
 {
     add_orb();
-    platform.current.reset();
-    platform.primary = monitor(100, 0, 800, 600);
+    platform.windows.current.reset();
+    platform.windows.primary = monitor(100, 0, 800, 600);
     place_orb(state, OrbSize::small);
-    EXPECT_EQ(platform.window("orb").position, (platform::PhysicalPosition { 480, 4 }));
+    EXPECT_EQ(platform.windows.window("orb").position, (platform::PhysicalPosition { 480, 4 }));
 
-    platform.primary.reset();
+    platform.windows.primary.reset();
     place_orb(state, OrbSize::big);
-    EXPECT_EQ(platform.window("orb").size, (platform::PhysicalSize { 40, 40 }));
-    EXPECT_EQ(platform.window("orb").position, (platform::PhysicalPosition { 480, 4 }));
+    EXPECT_EQ(platform.windows.window("orb").size, (platform::PhysicalSize { 40, 40 }));
+    EXPECT_EQ(platform.windows.window("orb").position, (platform::PhysicalPosition { 480, 4 }));
 }
 
 TEST_F(PlaceOrb, WithoutAnOrbDoesNothing)
@@ -122,14 +122,14 @@ TEST_F(PlaceOrb, WithoutAnOrbDoesNothing)
     main.label = "main";
     main.width = 800;
     main.height = 600;
-    (void)platform.create_webview_window(main);
-    platform.window("main").position = { 10, 20 };
+    (void)platform.windows.create_webview_window(main);
+    platform.windows.window("main").position = { 10, 20 };
     place_orb(state, OrbSize::big);
     // Both moves name the orb and are refused; the window that is there stays as it was.
-    EXPECT_EQ(platform.missing_window_calls, (std::vector<std::string> { "orb", "orb" }));
-    EXPECT_EQ(platform.window("main").size, (platform::PhysicalSize { 800, 600 }));
-    EXPECT_EQ(platform.window("main").position, (platform::PhysicalPosition { 10, 20 }));
-    EXPECT_EQ(platform.created, std::vector<std::string> { "main" });
+    EXPECT_EQ(platform.windows.missing_window_calls, (std::vector<std::string> { "orb", "orb" }));
+    EXPECT_EQ(platform.windows.window("main").size, (platform::PhysicalSize { 800, 600 }));
+    EXPECT_EQ(platform.windows.window("main").position, (platform::PhysicalPosition { 10, 20 }));
+    EXPECT_EQ(platform.windows.created, std::vector<std::string> { "main" });
 }
 
 }

@@ -56,18 +56,18 @@ TEST_F(PageHooks, OrbNavigationsStayOnAboutPagesAndTheAppPage)
     EXPECT_TRUE(on_orb_navigation(state, testing::app_page()));
     EXPECT_TRUE(on_orb_navigation(state, make_url("https", "vaxo.test", std::nullopt, "/app")));
     EXPECT_FALSE(state.orb_reload);
-    EXPECT_TRUE(platform.window("orb").visible);
+    EXPECT_TRUE(platform.windows.window("orb").visible);
 
     for (auto const& away :
         { make_url("https", "vaxo.test", std::nullopt, "/"), make_url("https", "login.test", std::nullopt, "/app.html"),
             make_url("http", "vaxo.test", std::nullopt, "/app.html"),
             make_url("https", "vaxo.test", 444, "/app.html") }) {
         SCOPED_TRACE(away.text);
-        platform.window("orb").visible = true;
+        platform.windows.window("orb").visible = true;
         state.orb_reload = false;
         EXPECT_FALSE(on_orb_navigation(state, away));
         EXPECT_TRUE(state.orb_reload);
-        EXPECT_FALSE(platform.window("orb").visible);
+        EXPECT_FALSE(platform.windows.window("orb").visible);
     }
 }
 
@@ -80,19 +80,19 @@ TEST_F(PageHooks, ACancelledNavigationWithoutAnOrbStillSetsTheFlag)
 TEST_F(PageHooks, TheAppPageLoadedInTheMainWindowBringsTheOrbBackOnce)
 {
     add_orb();
-    platform.window("orb").size = { 380, 440 };
+    platform.windows.window("orb").size = { 380, 440 };
     ASSERT_FALSE(on_orb_navigation(state, testing::frontend()));
 
     on_main_page_load(state, testing::app_page(), platform::PageLoadEvent::started);
     on_main_page_load(state, testing::frontend(), platform::PageLoadEvent::finished);
     EXPECT_TRUE(state.orb_reload);
-    EXPECT_FALSE(platform.window("orb").visible);
-    EXPECT_TRUE(platform.window("orb").scripts.empty());
+    EXPECT_FALSE(platform.windows.window("orb").visible);
+    EXPECT_TRUE(platform.windows.window("orb").scripts.empty());
 
     on_main_page_load(
         state, make_url("https", "vaxo.test", std::nullopt, "/app.html"), platform::PageLoadEvent::finished);
     EXPECT_FALSE(state.orb_reload);
-    auto const& orb = platform.window("orb");
+    auto const& orb = platform.windows.window("orb");
     EXPECT_EQ(orb.scripts, std::vector<std::string> { "location.reload()" });
     EXPECT_EQ(orb.size, (platform::PhysicalSize { 40, 40 }));
     EXPECT_EQ(orb.position, (platform::PhysicalPosition { 940, 4 }));
@@ -152,8 +152,9 @@ TEST_F(PageHooks, NewWindowsOpenOnlyWebLinksInTheDefaultBrowser)
     on_new_window(state, make_url("mailto", "", std::nullopt, "x@example.test"));
     on_new_window(state, make_url("file", "", std::nullopt, "/etc/passwd"));
     on_new_window(state, make_url("javascript", "", std::nullopt, "alert(1)"));
-    EXPECT_EQ(platform.opened, (std::vector<std::string> { "https://example.test/a", "http://example.test:8080/b" }));
-    EXPECT_TRUE(platform.windows.empty());
+    EXPECT_EQ(
+        platform.opener.opened, (std::vector<std::string> { "https://example.test/a", "http://example.test:8080/b" }));
+    EXPECT_TRUE(platform.windows.by_label.empty());
 }
 
 TEST_F(PageHooks, OpenExternallyChecksTheSchemeOfTheText)
@@ -178,18 +179,18 @@ TEST_F(PageHooks, OpenExternallyChecksTheSchemeOfTheText)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.address);
-        platform.opened.clear();
+        platform.opener.opened.clear();
         open_externally(state, c.address);
-        EXPECT_EQ(platform.opened.size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(platform.opener.opened.size(), c.opened ? 1u : 0u);
     }
     // A shell that fails is asked once and its error dropped: no retry, no other way of opening.
-    platform.opened.clear();
-    platform.fail_shell = true;
+    platform.opener.opened.clear();
+    platform.opener.fail_shell = true;
     open_externally(state, "https://example.test/");
-    EXPECT_EQ(platform.refused_shell_calls, std::vector<std::string> { "https://example.test/" });
-    EXPECT_TRUE(platform.opened.empty());
-    EXPECT_TRUE(platform.opened_paths.empty());
-    EXPECT_TRUE(platform.windows.empty());
+    EXPECT_EQ(platform.opener.refused_shell_calls, std::vector<std::string> { "https://example.test/" });
+    EXPECT_TRUE(platform.opener.opened.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
+    EXPECT_TRUE(platform.windows.by_label.empty());
 }
 
 }

@@ -43,7 +43,7 @@ namespace {
             // A question left open by a failed test ends as if the event loop had: no thread outlives
             // the fake.
             for (int i = 0; i < 8; ++i)
-                platform.answer_dialog(std::nullopt);
+                platform.application.answer_dialog(std::nullopt);
         }
 
         std::shared_ptr<RecordedReply> ask()
@@ -67,8 +67,8 @@ namespace {
 
         std::size_t dialog_count()
         {
-            std::lock_guard lock(platform.lock());
-            return platform.dialogs.size();
+            std::lock_guard lock(platform.application.lock());
+            return platform.application.dialogs.size();
         }
     };
 
@@ -77,8 +77,8 @@ namespace {
 TEST_F(PermissionQuestions, AreAskedAsTheProgramsOwnQuestionsWithReturnRefusing)
 {
     auto const reply = ask();
-    platform.wait_until([&] { return platform.dialogs.size() == 1; });
-    platform::MessageDialog const dialog = platform.dialogs.front();
+    platform.application.wait_until([&] { return platform.application.dialogs.size() == 1; });
+    platform::MessageDialog const dialog = platform.application.dialogs.front();
     EXPECT_EQ(dialog.title, "Vaxo");
     EXPECT_EQ(dialog.text, "https://maps.test wants to know your location.");
     EXPECT_EQ(dialog.ok_label, "Allow");
@@ -89,7 +89,7 @@ TEST_F(PermissionQuestions, AreAskedAsTheProgramsOwnQuestionsWithReturnRefusing)
     EXPECT_TRUE(dialog.still_wanted());
     reply->go_away();
     EXPECT_FALSE(dialog.still_wanted()) << "the box would stay open for a request that has gone";
-    platform.answer_dialog(false);
+    platform.application.answer_dialog(false);
     state.action_threads.wait_until_idle();
     EXPECT_TRUE(reply->answers().empty()) << "answered a request that has gone";
 }
@@ -110,8 +110,8 @@ TEST_F(PermissionQuestions, TheAnswerGoesIntoTheReplyOnce)
         SCOPED_TRACE(c.name);
         std::size_t const before = dialog_count();
         auto const reply = ask();
-        platform.wait_until([&] { return platform.dialogs.size() == before + 1; });
-        platform.answer_dialog(c.answer);
+        platform.application.wait_until([&] { return platform.application.dialogs.size() == before + 1; });
+        platform.application.answer_dialog(c.answer);
         state.action_threads.wait_until_idle();
         EXPECT_EQ(reply->answers(), c.replied);
     }
@@ -129,7 +129,7 @@ TEST_F(PermissionQuestions, WaitForTheirTurnAndHoldInputBackWhileOpen)
         ASSERT_TRUE(eventually([&] { return state.questions.waiting() == 1; }));
         EXPECT_EQ(dialog_count(), 0u) << "two questions on the screen at once";
     }
-    platform.wait_until([&] { return platform.dialogs.size() == 1; });
+    platform.application.wait_until([&] { return platform.application.dialogs.size() == 1; });
     // A page that asked for a permission and then sends a key for the box.
     input.emplace([&] {
         auto const turn = state.questions.input();
@@ -137,7 +137,7 @@ TEST_F(PermissionQuestions, WaitForTheirTurnAndHoldInputBackWhileOpen)
     });
     ASSERT_TRUE(eventually([&] { return state.questions.waiting() == 1; }));
     EXPECT_FALSE(input_ran.load());
-    platform.answer_dialog(false);
+    platform.application.answer_dialog(false);
     input->join();
     EXPECT_TRUE(input_ran.load());
     state.action_threads.wait_until_idle();

@@ -12,8 +12,8 @@ class Recordings : public ShellTest {
 protected:
     Recordings()
     {
-        platform.folders[platform::KnownFolder::videos] = folder / "Videos";
-        platform.folders[platform::KnownFolder::downloads] = folder / "Downloads";
+        platform.folders.known[platform::KnownFolder::videos] = folder / "Videos";
+        platform.folders.known[platform::KnownFolder::downloads] = folder / "Downloads";
         recordings = folder / "Videos" / "Vaxo Recordings";
     }
 
@@ -75,7 +75,7 @@ TEST_F(Recordings, TwoDownloadsStartedTogetherNeverShareAName)
 
 TEST_F(Recordings, LeavesTheEnginesDestinationWithoutAVideosFolder)
 {
-    platform.folders.erase(platform::KnownFolder::videos);
+    platform.folders.known.erase(platform::KnownFolder::videos);
     auto const proposed = folder / "Downloads" / "clip.webm";
     platform::DownloadRequested request { "blob:x", proposed };
     EXPECT_TRUE(on_orb_download_requested(state, request));
@@ -88,10 +88,10 @@ TEST_F(Recordings, ReportsTheSavedPathToTheOrbPage)
     on_orb_download_finished(
         state, { "blob:x", std::filesystem::path("/v/Vaxo Recordings/cl\xC3\xA9p \"1\".webm"), true });
     on_orb_download_finished(state, { "blob:x", std::nullopt, false });
-    ASSERT_EQ(platform.window("orb").scripts.size(), 2u);
-    EXPECT_EQ(platform.window("orb").scripts[0],
+    ASSERT_EQ(platform.windows.window("orb").scripts.size(), 2u);
+    EXPECT_EQ(platform.windows.window("orb").scripts[0],
         "window.__recSaved&&window.__recSaved(\"/v/Vaxo Recordings/cl\xC3\xA9p \\\"1\\\".webm\",true)");
-    EXPECT_EQ(platform.window("orb").scripts[1], "window.__recSaved&&window.__recSaved(\"\",false)");
+    EXPECT_EQ(platform.windows.window("orb").scripts[1], "window.__recSaved&&window.__recSaved(\"\",false)");
 }
 
 TEST_F(Recordings, RevealSelectsOnlyExistingFilesInsideTheFolder)
@@ -103,8 +103,8 @@ TEST_F(Recordings, RevealSelectsOnlyExistingFilesInsideTheFolder)
     auto const literal = [](std::filesystem::path const& path) { return json_string_literal(path.string()); };
 
     on_reveal_command(state, literal(recordings / "saved.webm"));
-    ASSERT_EQ(platform.revealed.size(), 1u);
-    EXPECT_EQ(platform.revealed[0], (recordings / "saved.webm").string());
+    ASSERT_EQ(platform.opener.revealed.size(), 1u);
+    EXPECT_EQ(platform.opener.revealed[0], (recordings / "saved.webm").string());
 
     std::string const others[] = {
         literal(recordings / "missing.webm"),
@@ -121,9 +121,9 @@ TEST_F(Recordings, RevealSelectsOnlyExistingFilesInsideTheFolder)
         SCOPED_TRACE(argument);
         on_reveal_command(state, argument);
     }
-    EXPECT_EQ(platform.revealed.size(), 1u);
-    ASSERT_EQ(platform.opened_paths.size(), std::size(others));
-    for (auto const& opened : platform.opened_paths)
+    EXPECT_EQ(platform.opener.revealed.size(), 1u);
+    ASSERT_EQ(platform.opener.opened_paths.size(), std::size(others));
+    for (auto const& opened : platform.opener.opened_paths)
         EXPECT_EQ(opened, recordings.string());
 }
 

@@ -20,12 +20,12 @@ using testing::write_file;
 
 class Setup : public testing::ShellTest {
 protected:
-    std::filesystem::path position_file() { return *platform.app_data / "orb-position.txt"; }
-    std::filesystem::path consent_file() { return *platform.app_data / "pc-allowed.txt"; }
-    FakePlatform::FakeMenuItem& tray_item(std::size_t index)
+    std::filesystem::path position_file() { return *platform.folders.app_data / "orb-position.txt"; }
+    std::filesystem::path consent_file() { return *platform.folders.app_data / "pc-allowed.txt"; }
+    testing::FakeApplication::FakeMenuItem& tray_item(std::size_t index)
     {
-        auto& menu = dynamic_cast<FakePlatform::FakeMenu&>(*platform.tray->menu);
-        return dynamic_cast<FakePlatform::FakeMenuItem&>(*menu.items.at(index));
+        auto& menu = dynamic_cast<testing::FakeApplication::FakeMenu&>(*platform.application.tray->menu);
+        return dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*menu.items.at(index));
     }
 };
 
@@ -79,8 +79,8 @@ TEST_F(Setup, ReadsTheSavedOrbPlace)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fresh;
-        fresh.app_data = platform.app_data;
-        AppState fresh_state(fresh, context);
+        fresh.folders.app_data = platform.folders.app_data;
+        AppState fresh_state(fresh.parts(), context);
         write_file(position_file(), c.content);
         ASSERT_TRUE(setup_app(fresh_state));
         std::lock_guard lock(fresh_state.orb_position_lock);
@@ -128,16 +128,16 @@ TEST_F(Setup, ReadsTheConsent)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fresh;
-        fresh.app_data = platform.app_data;
-        AppState fresh_state(fresh, context);
+        fresh.folders.app_data = platform.folders.app_data;
+        AppState fresh_state(fresh.parts(), context);
         fresh_state.consent.allowed = !c.expected;
         std::filesystem::remove(consent_file());
         if (c.content)
             write_file(consent_file(), *c.content);
         ASSERT_TRUE(setup_app(fresh_state));
         EXPECT_EQ(fresh_state.consent.allowed.load(), c.expected);
-        auto const& menu = dynamic_cast<FakePlatform::FakeMenu&>(*fresh.tray->menu);
-        auto const& item = dynamic_cast<FakePlatform::FakeMenuItem&>(*menu.items.at(2));
+        auto const& menu = dynamic_cast<testing::FakeApplication::FakeMenu&>(*fresh.application.tray->menu);
+        auto const& item = dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*menu.items.at(2));
         EXPECT_EQ(item.checked, c.expected);
         std::lock_guard lock(fresh_state.consent.item_lock);
         EXPECT_EQ(fresh_state.consent.item.get(), menu.items.at(2).get());
@@ -147,13 +147,13 @@ TEST_F(Setup, ReadsTheConsent)
 TEST_F(Setup, ClearsWhatReplacementsCutShortLeftBesideTheStateFilesAndInTheVaxoFolder)
 {
     auto const vaxo = folder / "Documents" / "Vaxo";
-    platform.folders[platform::KnownFolder::documents] = folder / "Documents";
-    std::filesystem::create_directories(*platform.app_data);
+    platform.folders.known[platform::KnownFolder::documents] = folder / "Documents";
+    std::filesystem::create_directories(*platform.folders.app_data);
     std::filesystem::create_directories(vaxo / "plans");
     write_file(consent_file(), "yes");
-    write_file(*platform.app_data / ".vaxo-0000002a.tmp", "n");
-    write_file(*platform.app_data / ".vaxo-9e3779b9.tmp", "10,");
-    write_file(*platform.app_data / "notes.txt", "kept");
+    write_file(*platform.folders.app_data / ".vaxo-0000002a.tmp", "n");
+    write_file(*platform.folders.app_data / ".vaxo-9e3779b9.tmp", "10,");
+    write_file(*platform.folders.app_data / "notes.txt", "kept");
     write_file(vaxo / "notes.txt", "kept");
     write_file(vaxo / ".vaxo-12345678.tmp", "half a note");
     write_file(vaxo / "plans" / ".vaxo-abcdef01.tmp", "half a plan");
@@ -167,7 +167,7 @@ TEST_F(Setup, ClearsWhatReplacementsCutShortLeftBesideTheStateFilesAndInTheVaxoF
         std::sort(names.begin(), names.end());
         return names;
     };
-    EXPECT_EQ(names_in(*platform.app_data), (std::vector<std::string> { "notes.txt", "pc-allowed.txt" }));
+    EXPECT_EQ(names_in(*platform.folders.app_data), (std::vector<std::string> { "notes.txt", "pc-allowed.txt" }));
     EXPECT_EQ(names_in(vaxo), (std::vector<std::string> { "notes.txt", "plans", "plans/.vaxo-abcdef01.tmp.txt" }));
 }
 
@@ -191,13 +191,13 @@ TEST_F(Setup, StartsWithStateFilesThatAreHugePipesDevicesOrFolders)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(*platform.app_data);
-        std::filesystem::create_directories(*platform.app_data);
+        std::filesystem::remove_all(*platform.folders.app_data);
+        std::filesystem::create_directories(*platform.folders.app_data);
         c.make(position_file());
         c.make(consent_file());
         FakePlatform fresh;
-        fresh.app_data = platform.app_data;
-        AppState fresh_state(fresh, context);
+        fresh.folders.app_data = platform.folders.app_data;
+        AppState fresh_state(fresh.parts(), context);
         fresh_state.consent.allowed = true;
         ASSERT_TRUE(setup_app(fresh_state));
         EXPECT_FALSE(fresh_state.consent.allowed.load());
@@ -211,7 +211,7 @@ TEST_F(Setup, WithoutAnAppDataFolderReadsNeitherFile)
     write_file(position_file(), "962,4");
     write_file(consent_file(), "yes");
     auto const consent = consent_file();
-    platform.app_data.reset();
+    platform.folders.app_data.reset();
     state.consent.allowed = true;
     ASSERT_TRUE(setup_app(state));
     EXPECT_FALSE(saved_position().set);
@@ -227,7 +227,7 @@ TEST_F(Setup, StatePathsLieInTheAppDataFolderAndCreateNothing)
 {
     EXPECT_EQ(orb_position_path(state), position_file());
     EXPECT_EQ(pc_allowed_path(state), consent_file());
-    EXPECT_FALSE(std::filesystem::exists(*platform.app_data));
+    EXPECT_FALSE(std::filesystem::exists(*platform.folders.app_data));
     ASSERT_TRUE(setup_app(state));
     ASSERT_TRUE(state.consent.store_file);
     state.consent.store_file(true);
@@ -239,10 +239,10 @@ TEST_F(Setup, StatePathsLieInTheAppDataFolderAndCreateNothing)
 TEST_F(Setup, OpensTheMainWindowThenTheOrbWithAllItsSettings)
 {
     ASSERT_TRUE(setup_app(state));
-    ASSERT_EQ(platform.created, (std::vector<std::string> { "main", "orb" }));
-    EXPECT_TRUE(platform.window("main").focused);
+    ASSERT_EQ(platform.windows.created, (std::vector<std::string> { "main", "orb" }));
+    EXPECT_TRUE(platform.windows.window("main").focused);
 
-    auto const& orb = platform.window("orb");
+    auto const& orb = platform.windows.window("orb");
     auto const& settings = orb.settings;
     EXPECT_EQ(settings.title, "Vaxo orb");
     EXPECT_EQ(settings.url, "https://vaxo.test/app.html?orb=desktop");
@@ -277,32 +277,32 @@ TEST_F(Setup, PlacesTheOrbAtItsSavedPlace)
 {
     write_file(position_file(), "962,4");
     ASSERT_TRUE(setup_app(state));
-    EXPECT_EQ(platform.window("orb").position, (platform::PhysicalPosition { 942, 4 }));
+    EXPECT_EQ(platform.windows.window("orb").position, (platform::PhysicalPosition { 942, 4 }));
 }
 
 TEST_F(Setup, TheOrbAddressKeepsThePortOfTheOrigin)
 {
     context.config.frontend_url = testing::make_url("https", "127.0.0.1", 47443, "/");
     ASSERT_TRUE(setup_app(state));
-    EXPECT_EQ(platform.window("orb").settings.url, "https://127.0.0.1:47443/app.html?orb=desktop");
+    EXPECT_EQ(platform.windows.window("orb").settings.url, "https://127.0.0.1:47443/app.html?orb=desktop");
 }
 
 TEST_F(Setup, GoesOnWithoutEitherWindow)
 {
-    platform.fail_create = { "main", "orb" };
+    platform.windows.fail_create = { "main", "orb" };
     ASSERT_TRUE(setup_app(state));
-    EXPECT_TRUE(platform.windows.empty());
-    EXPECT_TRUE(platform.tray);
+    EXPECT_TRUE(platform.windows.by_label.empty());
+    EXPECT_TRUE(platform.application.tray);
 }
 
 TEST_F(Setup, CreatesTheTrayMenuAndEntry)
 {
     ASSERT_TRUE(setup_app(state));
-    ASSERT_TRUE(platform.tray);
-    EXPECT_EQ(platform.tray->id, "vaxo");
-    EXPECT_EQ(platform.tray->tooltip, "Vaxo");
-    EXPECT_FALSE(platform.tray->image);
-    EXPECT_TRUE(platform.tray->menu_event);
+    ASSERT_TRUE(platform.application.tray);
+    EXPECT_EQ(platform.application.tray->id, "vaxo");
+    EXPECT_EQ(platform.application.tray->tooltip, "Vaxo");
+    EXPECT_FALSE(platform.application.tray->image);
+    EXPECT_TRUE(platform.application.tray->menu_event);
     struct Expected {
         char const* id;
         char const* label;
@@ -314,7 +314,7 @@ TEST_F(Setup, CreatesTheTrayMenuAndEntry)
         { "pc", "Let Vaxo use this PC", true },
         { "quit", "Quit Vaxo", false },
     };
-    auto& menu = dynamic_cast<FakePlatform::FakeMenu&>(*platform.tray->menu);
+    auto& menu = dynamic_cast<testing::FakeApplication::FakeMenu&>(*platform.application.tray->menu);
     ASSERT_EQ(menu.items.size(), std::size(items));
     for (std::size_t i = 0; i < std::size(items); ++i) {
         SCOPED_TRACE(items[i].id);
@@ -323,14 +323,14 @@ TEST_F(Setup, CreatesTheTrayMenuAndEntry)
         EXPECT_EQ(tray_item(i).checkable, items[i].checkable);
         EXPECT_FALSE(tray_item(i).checked);
     }
-    platform.tray->menu_event("open");
+    platform.application.tray->menu_event("open");
 }
 
 TEST_F(Setup, TheTrayShowsTheDefaultWindowImage)
 {
     context.default_window_image = platform::RgbaImage {};
     ASSERT_TRUE(setup_app(state));
-    EXPECT_TRUE(platform.tray->image);
+    EXPECT_TRUE(platform.application.tray->image);
 }
 
 TEST_F(Setup, AFailedTrayPartEndsTheStep)
@@ -338,14 +338,14 @@ TEST_F(Setup, AFailedTrayPartEndsTheStep)
     for (char const* id : { "open", "orb", "pc", "quit" }) {
         SCOPED_TRACE(id);
         FakePlatform fresh;
-        fresh.fail_menu_item = id;
-        AppState fresh_state(fresh, context);
+        fresh.application.fail_menu_item = id;
+        AppState fresh_state(fresh.parts(), context);
         auto const status = setup_app(fresh_state);
         ASSERT_FALSE(status);
         EXPECT_EQ(status.message(), "menu item failed");
-        EXPECT_FALSE(fresh.tray);
+        EXPECT_FALSE(fresh.application.tray);
     }
-    platform.fail_tray = true;
+    platform.application.fail_tray = true;
     auto const status = setup_app(state);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.message(), "tray failed");

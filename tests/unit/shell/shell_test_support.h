@@ -48,8 +48,8 @@ protected:
     ShellTest()
     {
         context.config.frontend_url = frontend();
-        platform.app_data = folder / "com.vaxobusiness.desktop";
-        platform.current = monitor(0, 0, 1920, 1080);
+        platform.folders.app_data = folder / "com.vaxobusiness.desktop";
+        platform.windows.current = monitor(0, 0, 1920, 1080);
     }
     ~ShellTest() override
     {
@@ -65,9 +65,9 @@ protected:
         settings.width = 40;
         settings.height = 40;
         settings.focused = false;
-        (void)platform.create_webview_window(settings);
-        platform.window("orb").url = std::move(address);
-        platform.created.clear();
+        (void)platform.windows.create_webview_window(settings);
+        platform.windows.window("orb").url = std::move(address);
+        platform.windows.created.clear();
     }
     shell::OrbPosition saved_position()
     {
@@ -79,7 +79,7 @@ protected:
     std::filesystem::path const folder = temp_folder.path();
     FakePlatform platform;
     context::ApplicationContext context;
-    shell::AppState state { platform, context };
+    shell::AppState state { platform.parts(), context };
 };
 
 }

@@ -179,8 +179,8 @@ protected:
 
     std::vector<std::string> orb_scripts()
     {
-        std::lock_guard lock(platform.lock());
-        return platform.window("orb").scripts;
+        std::lock_guard lock(platform.windows.lock());
+        return platform.windows.window("orb").scripts;
     }
     bool orb_heard(std::string const& line)
     {
@@ -336,26 +336,26 @@ TEST(SpeechListenerLifetime, AReaderOutlivingTheStateNoLongerReachesThePlatform)
     testing::FakePlatform platform;
     platform::WindowSettings orb;
     orb.label = "orb";
-    ASSERT_TRUE(platform.create_webview_window(orb));
+    ASSERT_TRUE(platform.windows.create_webview_window(orb));
     context::ApplicationContext context;
     std::shared_ptr<platform::ProcessHandle> child;
     {
-        AppState state(platform, context);
+        AppState state(platform.parts(), context);
         on_listen_command(state, R"(["hey vaxo"])");
         child = state.listener.link()->current();
         ASSERT_TRUE(child);
-        platform.wait_until([&] { return !platform.window("orb").scripts.empty(); });
+        platform.windows.wait_until([&] { return !platform.windows.window("orb").scripts.empty(); });
     }
     std::size_t const heard_by_then = [&] {
-        std::lock_guard lock(platform.lock());
-        return platform.window("orb").scripts.size();
+        std::lock_guard lock(platform.windows.lock());
+        return platform.windows.window("orb").scripts.size();
     }();
     // The reader reads on to the end of the output and then collects the child: after that the
     // handle refuses.
     ASSERT_TRUE(eventually([&] { return !platform::stop_process_tree(*child); }));
-    std::lock_guard lock(platform.lock());
-    EXPECT_LT(platform.window("orb").scripts.size(), total);
-    EXPECT_EQ(platform.window("orb").scripts.size(), heard_by_then);
+    std::lock_guard lock(platform.windows.lock());
+    EXPECT_LT(platform.windows.window("orb").scripts.size(), total);
+    EXPECT_EQ(platform.windows.window("orb").scripts.size(), heard_by_then);
 }
 
 }

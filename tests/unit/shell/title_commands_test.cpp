@@ -44,10 +44,10 @@ protected:
     TitleCommands()
     {
         add_orb();
-        platform.window("orb").size = { 40, 40 };
-        platform.window("orb").position = { 940, 4 };
+        platform.windows.window("orb").size = { 40, 40 };
+        platform.windows.window("orb").position = { 940, 4 };
     }
-    testing::FakePlatform::Window& orb() { return platform.window("orb"); }
+    testing::FakeWindows::Window& orb() { return platform.windows.window("orb"); }
 };
 
 TEST_F(TitleCommands, ResizeShowHideAndDragTheOrb)
@@ -72,7 +72,7 @@ TEST_F(TitleCommands, ResizeShowHideAndDragTheOrb)
 
     on_orb_title(state, "vaxo-orb:x:drag");
     EXPECT_EQ(orb().drags, 1);
-    EXPECT_TRUE(platform.created.empty());
+    EXPECT_TRUE(platform.windows.created.empty());
 }
 
 TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
@@ -89,7 +89,7 @@ TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
         EXPECT_TRUE(orb().visible);
         EXPECT_EQ(orb().drags, 0);
         EXPECT_TRUE(orb().scripts.empty());
-        EXPECT_TRUE(platform.created.empty());
+        EXPECT_TRUE(platform.windows.created.empty());
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(TitleCommands, AreObeyedOnlyOnTheAppPage)
         on_orb_title(state, "vaxo-orb:x:big");
         on_orb_title(state, "vaxo-orb:x:main");
         EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
-        EXPECT_TRUE(platform.created.empty());
+        EXPECT_TRUE(platform.windows.created.empty());
     }
     orb().url.reset();
     on_orb_title(state, "vaxo-orb:x:big");
@@ -144,9 +144,9 @@ TEST_F(TitleCommands, ProtectIsOnForExactlyOne)
 TEST_F(TitleCommands, MainBringsTheMainWindowForward)
 {
     on_orb_title(state, "vaxo-orb:x:main:ignored");
-    EXPECT_EQ(platform.created, std::vector<std::string> { "main" });
-    EXPECT_TRUE(platform.window("main").focused);
-    EXPECT_TRUE(platform.window("main").scripts.empty());
+    EXPECT_EQ(platform.windows.created, std::vector<std::string> { "main" });
+    EXPECT_TRUE(platform.windows.window("main").focused);
+    EXPECT_TRUE(platform.windows.window("main").scripts.empty());
 }
 
 TEST_F(TitleCommands, RunHandsAFreshlyPrintedStringToTheMainPage)
@@ -165,11 +165,11 @@ TEST_F(TitleCommands, RunHandsAFreshlyPrintedStringToTheMainPage)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.argument);
-        platform.windows.erase("main");
+        platform.windows.by_label.erase("main");
         on_orb_title(state, std::string("vaxo-orb:x:run:") + c.argument);
-        ASSERT_TRUE(platform.has_window("main"));
-        EXPECT_TRUE(platform.window("main").focused);
-        EXPECT_EQ(platform.window("main").scripts,
+        ASSERT_TRUE(platform.windows.has_window("main"));
+        EXPECT_TRUE(platform.windows.window("main").focused);
+        EXPECT_EQ(platform.windows.window("main").scripts,
             std::vector<std::string> { std::string("(function t(n){if(window.__vaxoRun)window.__vaxoRun(") + c.literal
                 + ");else if(n<40)setTimeout(function(){t(n+1)},500);})(0)" });
     }
@@ -182,15 +182,15 @@ TEST_F(TitleCommands, RunIgnoresAnythingButOneStringLiteral)
             "\"bad escape \\q\"", "\"raw \x01 control\"", "\"not UTF-8 \xFF\"", "[\"a\"]", "", "null" }) {
         SCOPED_TRACE(argument);
         on_orb_title(state, "vaxo-orb:x:run:" + argument);
-        EXPECT_FALSE(platform.has_window("main"));
+        EXPECT_FALSE(platform.windows.has_window("main"));
     }
 }
 
 TEST_F(TitleCommands, RunStopsWhenTheMainWindowCannotBeHad)
 {
-    platform.fail_create.insert("main");
+    platform.windows.fail_create.insert("main");
     on_orb_title(state, R"(vaxo-orb:x:run:"a")");
-    EXPECT_FALSE(platform.has_window("main"));
+    EXPECT_FALSE(platform.windows.has_window("main"));
     EXPECT_TRUE(orb().scripts.empty());
 }
 
@@ -199,16 +199,17 @@ TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
     // "reveal" has nowhere to look without a Videos folder.
     std::string const title = R"(vaxo-orb:x:reveal:"/tmp/a.webm")";
     on_orb_title(state, title);
-    EXPECT_TRUE(platform.revealed.empty());
-    EXPECT_TRUE(platform.opened_paths.empty());
+    EXPECT_TRUE(platform.opener.revealed.empty());
+    EXPECT_TRUE(platform.opener.opened_paths.empty());
     EXPECT_TRUE(orb().scripts.empty());
-    EXPECT_TRUE(platform.created.empty());
+    EXPECT_TRUE(platform.windows.created.empty());
 
     // With one, the same title reaches the recordings, whose folder opens for a file not saved there.
-    platform.folders[platform::KnownFolder::videos] = folder / "Videos";
+    platform.folders.known[platform::KnownFolder::videos] = folder / "Videos";
     on_orb_title(state, title);
-    EXPECT_TRUE(platform.revealed.empty());
-    EXPECT_EQ(platform.opened_paths, std::vector<std::string> { (folder / "Videos" / RECORDINGS_FOLDER).string() });
+    EXPECT_TRUE(platform.opener.revealed.empty());
+    EXPECT_EQ(
+        platform.opener.opened_paths, std::vector<std::string> { (folder / "Videos" / RECORDINGS_FOLDER).string() });
 }
 
 TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
@@ -220,7 +221,7 @@ TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
 
     orb().url = testing::app_page();
     on_orb_title(state, R"(vaxo-orb:x:pc:{"a":"nope","id":"1"})");
-    platform.wait_until([&] { return !platform.window("orb").scripts.empty(); });
+    platform.windows.wait_until([&] { return !platform.windows.window("orb").scripts.empty(); });
     state.action_threads.wait_until_idle();
     EXPECT_EQ(orb().scripts,
         std::vector<std::string> {

@@ -14,10 +14,10 @@ class TrayMenu : public ShellTest {
 protected:
     TrayMenu() { EXPECT_TRUE(setup_app(state)); }
 
-    FakePlatform::FakeMenuItem& pc_item()
+    testing::FakeApplication::FakeMenuItem& pc_item()
     {
         std::lock_guard lock(state.consent.item_lock);
-        return dynamic_cast<FakePlatform::FakeMenuItem&>(*state.consent.item);
+        return dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*state.consent.item);
     }
     // The menu service flips a check item before the handler runs.
     void choose_pc()
@@ -29,7 +29,7 @@ protected:
 
 TEST_F(TrayMenu, ConsentItemSwitchesTheFlagAndTheFile)
 {
-    auto const file = *platform.app_data / "pc-allowed.txt";
+    auto const file = *platform.folders.app_data / "pc-allowed.txt";
     choose_pc();
     EXPECT_TRUE(state.consent.allowed);
     EXPECT_EQ(read_file(file), "yes");
@@ -48,7 +48,7 @@ TEST_F(TrayMenu, ConsentItemSwitchesTheFlagAndTheFile)
 
 TEST_F(TrayMenu, OrbItemHidesAVisibleOrbAndBringsItBackSmallAtItsPlace)
 {
-    auto& orb = platform.window("orb");
+    auto& orb = platform.windows.window("orb");
     orb.size = { 380, 440 };
     orb.visible = true;
     on_tray_menu(state, "orb");
@@ -60,33 +60,33 @@ TEST_F(TrayMenu, OrbItemHidesAVisibleOrbAndBringsItBackSmallAtItsPlace)
     EXPECT_EQ(orb.size, (platform::PhysicalSize { 40, 40 }));
     EXPECT_EQ(orb.position, (platform::PhysicalPosition { 940, 4 }));
 
-    platform.windows.erase("orb");
+    platform.windows.by_label.erase("orb");
     on_tray_menu(state, "orb");
-    EXPECT_EQ(platform.windows.count("orb"), 0u);
+    EXPECT_EQ(platform.windows.by_label.count("orb"), 0u);
 }
 
 TEST_F(TrayMenu, OpenShowsTheSameMainWindowAgain)
 {
-    auto& main = platform.window("main");
+    auto& main = platform.windows.window("main");
     main.visible = false;
     main.minimized = true;
     main.focused = false;
-    platform.created.clear();
+    platform.windows.created.clear();
     on_tray_menu(state, "open");
     EXPECT_TRUE(main.visible);
     EXPECT_FALSE(main.minimized);
     EXPECT_TRUE(main.focused);
-    EXPECT_TRUE(platform.created.empty());
+    EXPECT_TRUE(platform.windows.created.empty());
 }
 
 TEST_F(TrayMenu, QuitEndsWithZeroAndOtherIdsAreIgnored)
 {
     for (std::string id : { "Quit", "quit ", "", "vaxo" }) {
         on_tray_menu(state, id);
-        EXPECT_FALSE(platform.exit_code);
+        EXPECT_FALSE(platform.application.exit_code);
     }
     on_tray_menu(state, "quit");
-    EXPECT_EQ(platform.exit_code, 0);
+    EXPECT_EQ(platform.application.exit_code, 0);
 }
 
 }

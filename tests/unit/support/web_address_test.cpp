@@ -24,7 +24,10 @@ TEST(WebAddress, IsMadeOnlyFromAWebLinkThatNamesAHost)
         { "user", "https://user:secret@example.com/", true },
         { "query right after the host", "https://example.com?q=1", true },
         { "blanks and signs after the host", "https://example.com/a b|{x}^\"q\"%zz", true },
-        { "letters outside ASCII", "https://b\xC3\xBC" "cher.example/\xC3\xA9", true },
+        { "letters outside ASCII",
+            "https://b\xC3\xBC"
+            "cher.example/\xC3\xA9",
+            true },
         { "IPv4", "https://127.0.0.1:47443/app.html", true },
         { "IPv6", "https://[::1]:8080/", true },
         { "IPv6 without a port", "http://[2001:db8::1]", true },
@@ -64,8 +67,9 @@ TEST(WebAddress, IsMadeOnlyFromAWebLinkThatNamesAHost)
         SCOPED_TRACE(c.name);
         auto const address = WebAddress::make(c.text);
         ASSERT_EQ(address.has_value(), c.web);
-        if (address)
+        if (address) {
             EXPECT_EQ(address->text(), c.text);
+        }
     }
 }
 
