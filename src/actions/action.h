@@ -39,12 +39,6 @@ Json action_result(ActionOutcome const& outcome);
 // is not an object.
 std::string request_str(ActionRequest const& request, std::string_view key);
 
-// The first n characters (Unicode scalar values) of a text.
-std::string take_chars(std::string_view text, std::size_t n);
-
-// The text itself when it has at most n characters, else its first n and "… (cut short)".
-std::string cut_text(std::string_view text, std::size_t n);
-
 // The user's permission for PC actions: the process-wide flag, its file and the tray check item.
 // set_pc_consent (actions/consent.h) changes all three.
 struct PcConsent {

@@ -133,6 +133,22 @@ std::size_t count_chars(std::string_view utf8)
     return count;
 }
 
+std::string take_chars(std::string_view text, std::size_t n)
+{
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < n; ++count)
+        (void)next_code_point(text, pos);
+    return std::string(text.substr(0, pos));
+}
+
+std::string cut_text(std::string_view text, std::size_t n)
+{
+    std::string head = take_chars(text, n);
+    if (head.size() == text.size())
+        return head;
+    return head + "\xE2\x80\xA6 (cut short)";
+}
+
 std::string to_utf16le(std::string_view utf8)
 {
     std::string out;

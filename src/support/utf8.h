@@ -26,6 +26,12 @@ std::string to_utf8(std::u32string_view text);
 // Counts Unicode scalar values of valid UTF-8.
 std::size_t count_chars(std::string_view utf8);
 
+// The first n characters (Unicode scalar values) of a text.
+std::string take_chars(std::string_view text, std::size_t n);
+
+// The text itself when it has at most n characters, else its first n and "… (cut short)".
+std::string cut_text(std::string_view text, std::size_t n);
+
 // UTF-16 little endian bytes, characters above U+FFFF as surrogate pairs.
 std::string to_utf16le(std::string_view utf8);
 

@@ -43,4 +43,14 @@ TEST(Utf8, CountsScalarValues)
     EXPECT_EQ(count_chars("ab\xC3\xA9\xF0\x9F\x98\x80"), 4u);
 }
 
+TEST(Utf8, TakesAndCutsByCharactersNotBytes)
+{
+    std::string const accent_and_emoji = "\xC3\xA9\xF0\x9F\x98\x80x";
+    EXPECT_EQ(take_chars(accent_and_emoji, 2), "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(take_chars("ab", 5), "ab");
+    EXPECT_EQ(cut_text("abc", 3), "abc");
+    EXPECT_EQ(cut_text("abcd", 3), "abc\xE2\x80\xA6 (cut short)");
+    EXPECT_EQ(cut_text(accent_and_emoji, 1), "\xC3\xA9\xE2\x80\xA6 (cut short)");
+}
+
 }
