@@ -2,7 +2,6 @@
 
 #include "actions/powershell_slots.h"
 #include "actions/question_gate.h"
-#include "os/thread.h"
 #include "platform/application.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
@@ -63,28 +62,9 @@ struct PcConsent {
     }
 };
 
-// At most this many requests run at once, each on a thread of its own. A few dozen is more than
-// a person's page asks for at once (a request is answered in well under a millisecond unless it
-// waits for the user or PowerShell), and few enough that a page flooding the program costs it a
-// few megabytes of stacks rather than all the threads and memory the system has.
-inline constexpr std::size_t MAX_REQUEST_THREADS = 32;
-// Requests beyond MAX_REQUEST_THREADS wait, in order, for a free thread; beyond this many they are
-// answered at once with TOO_MANY_REQUESTS. A page's burst of a few hundred quick requests fits;
-// each waiting request holds only its parsed title, which the web engine keeps to a few thousand
-// characters.
-inline constexpr std::size_t MAX_WAITING_REQUESTS = 1024;
+// The answer to a request that finds every request thread busy and the wait list full, or that
+// the question gate lets no more wait for.
 inline constexpr std::string_view TOO_MANY_REQUESTS = "too many requests at once";
-
-// The request threads. Detached, so whoever owns what they reach (the platform, the consent, the
-// gate) waits for wait_until_idle before letting it go.
-class ActionThreads : public platform::ThreadPool {
-public:
-    explicit ActionThreads(Limits limits = { .threads = MAX_REQUEST_THREADS, .waiting = MAX_WAITING_REQUESTS },
-        platform::ThreadStarter start = platform::start_detached_thread)
-        : ThreadPool(limits, std::move(start))
-    {
-    }
-};
 
 // What an action may reach: the parts of the port it uses (the windows, for the reply and to step
 // out of a screenshot; the application, for questions to the user; the opener; the folders), the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action.h"
+#include "actions/action_threads.h"
 
 #include <string>
 #include <string_view>

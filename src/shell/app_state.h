@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action.h"
+#include "actions/action_threads.h"
 #include "context/app_context.h"
 #include "platform/platform.h"
 #include "shell/download_names.h"

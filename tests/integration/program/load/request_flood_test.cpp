@@ -3,6 +3,7 @@
 // requests keep being answered, and once the user has answered every request has had one reply.
 
 #include "actions/action.h"
+#include "actions/action_threads.h"
 #include "actions/powershell_slots.h"
 #include "load_pages.h"
 #include "powershell_standin.h"
