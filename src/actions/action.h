@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/pc_consent.h"
 #include "actions/powershell_slots.h"
 #include "actions/question_gate.h"
 #include "platform/application.h"
@@ -9,11 +10,8 @@
 #include "support/json.h"
 #include "support/result.h"
 
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,30 +35,6 @@ Json action_result(ActionOutcome const& outcome);
 // A string member of the request; the empty text when it is missing, not a string, or the request
 // is not an object.
 std::string request_str(ActionRequest const& request, std::string_view key);
-
-// The user's permission for PC actions: the process-wide flag, its file and the tray check item.
-// set_pc_consent (actions/consent.h) changes all three.
-struct PcConsent {
-    std::atomic<bool> allowed { false }; // PC_ALLOWED
-    // Rewrites "pc-allowed.txt"; the shell, which owns the state files, sets it. Failures are dropped.
-    std::function<void(bool on)> store_file;
-    std::mutex item_lock;
-    std::shared_ptr<platform::CheckMenuItem> item; // the tray's "pc" item, once the tray exists
-    // Held while the flag is swapped and the file rewritten, so the file always holds the flag's
-    // latest value. Never held across a call that waits for the UI thread.
-    std::mutex file_lock;
-
-    void set_item(std::shared_ptr<platform::CheckMenuItem> new_item)
-    {
-        std::lock_guard lock(item_lock);
-        item = std::move(new_item);
-    }
-    std::shared_ptr<platform::CheckMenuItem> current_item()
-    {
-        std::lock_guard lock(item_lock);
-        return item;
-    }
-};
 
 // The answer to a request that finds every request thread busy and the wait list full, or that
 // the question gate lets no more wait for.

@@ -30,10 +30,6 @@ Result<bool> ask_user(ActionContext& context, platform::MessageDialog question);
 // turn has come, whether the question is still needed.
 bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::Turn const& turn);
 
-// Sets the flag, rewrites "pc-allowed.txt" (PcConsent::store_file) and sets the tray's check item, in that order, also
-// when nothing changes. Any thread; failures of the file or the item are dropped.
-void set_pc_consent(PcConsent& consent, bool on);
-
 // The first step of every request: passes when consent is on; otherwise asks, stores the answer and
 // fails with "denied" on a refusal. A request that waited for its turn to ask while another request's
 // question was answered "Allow" goes on without asking. Fails with TOO_MANY_REQUESTS, asking

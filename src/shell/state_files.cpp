@@ -148,10 +148,10 @@ void load_orb_position(AppState& state)
 
 void load_pc_allowed(AppState& state)
 {
-    if (!state.consent.store_file)
-        state.consent.store_file = [&folders = state.folders](bool on) { write_pc_allowed(folders, on); };
+    if (!state.consent.stores_file())
+        state.consent.set_store_file([&folders = state.folders](bool on) { write_pc_allowed(folders, on); });
     auto const text = read_state_file(pc_allowed_path(state));
-    state.consent.allowed.store(text && parse_pc_allowed(*text));
+    state.consent.restore(text && parse_pc_allowed(*text));
 }
 
 }

@@ -1,6 +1,6 @@
 #include "shell/tray_menu.h"
 
-#include "actions/consent.h"
+#include "actions/pc_consent.h"
 #include "shell/main_window.h"
 #include "shell/orb_placement.h"
 #include "shell/speech_listener.h"
@@ -25,11 +25,7 @@ namespace {
     // The menu service has already flipped the item when this runs, so its state is the user's choice.
     bool pc_item_checked(AppState& state)
     {
-        std::shared_ptr<platform::CheckMenuItem> item;
-        {
-            std::lock_guard lock(state.consent.item_lock);
-            item = state.consent.item;
-        }
+        std::shared_ptr<platform::CheckMenuItem> const item = state.consent.item();
         if (!item)
             return false;
         auto const checked = item->is_checked();
@@ -54,7 +50,7 @@ namespace {
 void on_tray_menu(AppState& state, std::string const& id)
 {
     if (id == TRAY_PC) {
-        actions::set_pc_consent(state.consent, pc_item_checked(state));
+        state.consent.set(pc_item_checked(state));
         return;
     }
     if (id == TRAY_ORB) {
@@ -86,7 +82,7 @@ Status create_tray(AppState& state)
     if (!orb)
         return orb.error();
     auto pc = application.create_check_menu_item(
-        std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed.load());
+        std::string(PC_ITEM.id), std::string(PC_ITEM.label), state.consent.allowed());
     if (!pc)
         return pc.error();
     auto quit = application.create_menu_item(std::string(QUIT_ITEM.id), std::string(QUIT_ITEM.label));
@@ -95,10 +91,7 @@ Status create_tray(AppState& state)
     auto menu = application.create_menu({ *open, *orb, *pc, *quit });
     if (!menu)
         return menu.error();
-    {
-        std::lock_guard lock(state.consent.item_lock);
-        state.consent.item = *pc;
-    }
+    state.consent.set_item(*pc);
     platform::TraySettings tray;
     tray.id = std::string(TRAY_ID);
     tray.tooltip = std::string(TRAY_TOOLTIP);

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
     context::ApplicationContext context;
     shell::AppState state(platform.parts(), context);
-    state.consent.store_file = [&platform](bool on) { shell::write_pc_allowed(platform.folders, on); };
+    state.consent.set_store_file([&platform](bool on) { shell::write_pc_allowed(platform.folders, on); });
     auto action_context = state.action_context();
 
     // As the program's set-up step does first: what an earlier kill left half-written goes.
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         log_line(log, "begin " + std::to_string(step));
         shell::on_window_event(
             state, std::string(shell::ORB), platform::WindowMoved { { orb_left(step), orb_top(step) } });
-        actions::set_pc_consent(state.consent, consent_on(step));
+        state.consent.set(consent_on(step));
         require(actions::action_write_file(action_context,
                     actions::ActionRequest {
                         { "a", "write_file" }, { "path", note.string() }, { "content", note_content(step) } }),

@@ -60,7 +60,7 @@ protected:
     {
         platform = std::make_unique<QtPlatform>("com.vaxobusiness.test");
         consent_file = *platform->app_data_folder() / "pc-allowed.txt";
-        consent.store_file = [this](bool on) { shell::write_pc_allowed(*platform, on); };
+        consent.set_store_file([this](bool on) { shell::write_pc_allowed(*platform, on); });
         server.add_html("/app.html", ORB_PAGE);
 
         platform::WindowSettings settings;
@@ -177,7 +177,7 @@ TEST_F(QtPcRequest, ConsentBoxesOpenOneAtATimeAndEachRequestIsAnsweredOnce)
     click(*open_boxes().front(), "Allow");
     ASSERT_TRUE(saw_title("replies:2"));
     ASSERT_TRUE(wait_until([this] { return threads.running() == 0; }));
-    EXPECT_TRUE(consent.allowed.load());
+    EXPECT_TRUE(consent.allowed());
     EXPECT_EQ(consent_file_content(), "yes");
 
     Json const got = replies();
@@ -203,12 +203,12 @@ TEST_F(QtPcRequest, BoxClosedWithoutAButtonIsARefusal)
     Json const got = replies();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(print_json(got[0][1]), R"({"error":"denied","ok":false})");
-    EXPECT_FALSE(consent.allowed.load());
+    EXPECT_FALSE(consent.allowed());
 }
 
 TEST_F(QtPcRequest, BurstOfTwoHundredGetsTwoHundredReplies)
 {
-    consent.allowed = true;
+    consent.restore(true);
     run("burst(200, 'nope')");
     ASSERT_TRUE(saw_title("replies:200"));
     ASSERT_TRUE(wait_until([this] { return threads.running() == 0; }));
@@ -220,7 +220,7 @@ TEST_F(QtPcRequest, BurstOfTwoHundredGetsTwoHundredReplies)
 
 TEST_F(QtPcRequest, PageWithoutTheCallbackHearsNothingAndRaisesNothing)
 {
-    consent.allowed = true;
+    consent.restore(true);
     run("window.__errors = 0; window.addEventListener('error', () => ++window.__errors); delete window.__pcDone;");
     run("burst(3, 'nope')");
     ASSERT_TRUE(wait_until([this] {

@@ -11,7 +11,7 @@ namespace {
 
     class ActionWorker : public RequestFixture {
     protected:
-        ActionWorker() { consent.allowed = true; }
+        ActionWorker() { consent.restore(true); }
 
         // Sends one argument and waits for its reply.
         std::string answer_to(std::string_view argument)
@@ -130,10 +130,10 @@ namespace {
 
     TEST_F(ActionWorker, FastRequestOvertakesOneWaitingForTheUser)
     {
-        consent.allowed = false;
+        consent.restore(false);
         send(R"({"a":"slow","id":"1"})");
         wait_for_dialogs(1);
-        set_pc_consent(consent, true);
+        consent.set(true);
         send(R"({"a":"fast","id":"2"})");
         wait_for_replies(1);
         EXPECT_EQ(replies()[0], reply(R"("2")", R"({"error":"unknown action fast","ok":false})"));

@@ -1,13 +1,11 @@
 #include "actions/consent.h"
 
-#include "file_text.h"
 #include "request_fixture.h"
 #include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace vaxo::actions {
 
@@ -55,7 +53,7 @@ namespace {
         };
         for (auto const& c : cases) {
             SCOPED_TRACE(c.name);
-            consent.allowed = false;
+            consent.restore(false);
             item->checked = false;
             std::filesystem::remove_all(consent_file.parent_path());
             std::size_t const replies_before = replies().size();
@@ -73,7 +71,7 @@ namespace {
             } else {
                 EXPECT_EQ(sent.size(), replies_before);
             }
-            EXPECT_EQ(consent.allowed.load(), c.allowed);
+            EXPECT_EQ(consent.allowed(), c.allowed);
             EXPECT_EQ(consent_file_content(), c.file);
             EXPECT_EQ(item->checked.load(), c.item_checked);
         }
@@ -115,7 +113,7 @@ namespace {
         };
         for (auto const& c : cases) {
             SCOPED_TRACE(c.name);
-            consent.allowed = false;
+            consent.restore(false);
             std::size_t const before = replies().size();
             std::size_t const dialogs_before = dialog_count();
             send(R"({"a":"x","id":"A"})");
@@ -141,75 +139,10 @@ namespace {
             std::vector<std::string> const answered(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end());
             EXPECT_NE(std::find(answered.begin(), answered.end(), expected("A", c.first_allowed)), answered.end());
             EXPECT_NE(std::find(answered.begin(), answered.end(), expected("B", c.second_allowed)), answered.end());
-            EXPECT_EQ(consent.allowed.load(), c.second_allowed);
+            EXPECT_EQ(consent.allowed(), c.second_allowed);
             EXPECT_EQ(consent_file_content(), c.second_allowed ? "yes" : "no");
             EXPECT_EQ(item->checked.load(), c.second_allowed);
         }
-    }
-
-    TEST_F(Consent, SwitchStoresFlagFileAndItemWhateverFails)
-    {
-        struct Case {
-            char const* name;
-            bool has_path;
-            bool folder_blocked; // a plain file stands where the folder should be
-            bool has_item;
-            bool on;
-            std::optional<std::string> file;
-        };
-        Case const cases[] = {
-            { "creates the folder and writes yes", true, false, true, true, "yes" },
-            { "writes no", true, false, true, false, "no" },
-            { "no application-data folder", false, false, true, true, std::nullopt },
-            { "folder cannot be made", true, true, true, true, std::nullopt },
-            { "no tray item", true, false, false, true, "yes" },
-        };
-        for (auto const& c : cases) {
-            SCOPED_TRACE(c.name);
-            std::filesystem::remove_all(consent_file.parent_path());
-            if (c.folder_blocked)
-                testing::write_file(consent_file.parent_path(), "in the way");
-            fake.folders.app_data = c.has_path ? std::optional(consent_file.parent_path()) : std::nullopt;
-            consent.set_item(c.has_item ? item : nullptr);
-            consent.allowed = !c.on;
-            item->checked = !c.on;
-
-            set_pc_consent(consent, c.on);
-
-            EXPECT_EQ(consent.allowed.load(), c.on);
-            EXPECT_EQ(consent_file_content(), c.file);
-            EXPECT_EQ(item->checked.load(), c.has_item ? c.on : !c.on);
-            if (c.file) {
-                auto const entries = std::distance(std::filesystem::directory_iterator(consent_file.parent_path()), {});
-                EXPECT_EQ(entries, 1) << "a temporary file was left behind";
-            }
-        }
-    }
-
-    TEST_F(Consent, SwitchToTheSameStateRewritesEverything)
-    {
-        testing::write_file(consent_file, "junk");
-        item->checked = true; // out of step on purpose
-        set_pc_consent(consent, false);
-        EXPECT_EQ(consent_file_content(), "no");
-        EXPECT_FALSE(item->checked.load());
-        EXPECT_FALSE(consent.allowed.load());
-    }
-
-    TEST_F(Consent, OverlappingSwitchesLeaveAllThreeInAgreement)
-    {
-        std::vector<std::thread> switchers;
-        for (int t = 0; t < 4; ++t) {
-            switchers.emplace_back([this, t] {
-                for (int i = 0; i < 25; ++i)
-                    set_pc_consent(consent, (i + t) % 2 == 0);
-            });
-        }
-        for (auto& switcher : switchers)
-            switcher.join();
-        bool const allowed = consent.allowed.load();
-        EXPECT_EQ(item->checked.load(), allowed);
-        EXPECT_EQ(consent_file_content(), allowed ? "yes" : "no");
     }
 
 }

@@ -17,7 +17,7 @@ namespace {
 
     TEST_F(Dispatch, NameMustMatchExactly)
     {
-        consent.allowed = true;
+        consent.restore(true);
         struct Case {
             std::string_view request;
             std::string_view result;

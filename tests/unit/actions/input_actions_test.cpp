@@ -57,7 +57,7 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         std::optional<bool> answer;
     };
     Case const cases[] = { { "don't allow", false }, { "no answer can come", std::nullopt } };
-    consent.allowed = true;
+    consent.restore(true);
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         fake.application.dialogs.clear();
@@ -169,7 +169,7 @@ TEST_F(ScriptActionTest, AValueWithANulCharacterIsRefusedBeforeAnythingStarts)
         { "type", action_type, with_member("type", "text", "a" + tail) },
         { "focus", action_focus, with_member("focus", "title", "Notepad" + tail) },
     };
-    consent.allowed = true;
+    consent.restore(true);
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto context = this->context();

@@ -26,7 +26,7 @@ namespace {
             standin.mode("record");
             standin.set("STANDIN_RECORD", record_file().string());
             standin.set("STANDIN_STDOUT", "done");
-            consent.allowed = true;
+            consent.restore(true);
         }
 
         ~QuestionGateTest() override
@@ -113,7 +113,7 @@ namespace {
     {
         // With consent off, each request asks; the one allowed first would otherwise press its key into
         // the other's question.
-        consent.allowed = false;
+        consent.restore(false);
         send(R"({"id":"first","a":"keys","keys":"enter"})");
         send(R"({"id":"second","a":"keys","keys":"tab"})");
         wait_for_dialogs(1);

@@ -27,7 +27,7 @@ protected:
     {
         fake.folders.app_data = folder.path() / "app-data";
         consent_file = *fake.folders.app_data / "pc-allowed.txt";
-        consent.store_file = [this](bool on) { shell::write_pc_allowed(fake.folders, on); };
+        consent.set_store_file([this](bool on) { shell::write_pc_allowed(fake.folders, on); });
         platform::WindowSettings orb;
         orb.label = "orb";
         (void)fake.windows.create_webview_window(orb);

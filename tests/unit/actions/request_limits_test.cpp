@@ -21,7 +21,7 @@ namespace {
     protected:
         RequestLimits()
         {
-            consent.allowed = true;
+            consent.restore(true);
             standin.mode("write");
             standin.set("STANDIN_STDOUT", "pressed");
             standin.set("STANDIN_HOLD", (standin.root() / "release").string());
@@ -91,7 +91,7 @@ namespace {
     TEST_F(RequestLimits, ARequestForWhichNoThreadStartsIsAnsweredWithTheSystemsText)
     {
         // The system refuses a thread, as it does when the process's task limit is reached.
-        consent.allowed = false;
+        consent.restore(false);
         ActionThreads refusing({ .threads = MAX_REQUEST_THREADS, .waiting = MAX_WAITING_REQUESTS },
             [](std::function<void()>) -> Status { return make_error(platform::os_error_text(EAGAIN)); });
         on_pc_command(refusing, context(), R"({"a":"keys","keys":"enter","id":"x"})");
@@ -104,7 +104,7 @@ namespace {
         EXPECT_EQ(dialog_count(), 0u) << "the request went on without a thread";
 
         // The program goes on: the next request that gets a thread is served.
-        consent.allowed = true;
+        consent.restore(true);
         send(R"({"a":"nope","id":"next"})");
         wait_for_replies(2);
         EXPECT_EQ(replies()[1], reply(R"("next")", R"({"error":"unknown action nope","ok":false})"));
@@ -116,7 +116,7 @@ namespace {
     protected:
         GateLimits()
         {
-            consent.allowed = true;
+            consent.restore(true);
             standin.mode("write");
             standin.set("STANDIN_STDOUT", "pressed");
         }
@@ -176,7 +176,7 @@ namespace {
     TEST_F(GateLimits, QuestionsBeyondWhatMayWaitForTheUserAreAnsweredAtOnce)
     {
         // With consent off, every request asks first.
-        consent.allowed = false;
+        consent.restore(false);
         for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i)
             send(R"({"a":"nope","id":"q)" + std::to_string(i) + "\"}");
         ASSERT_TRUE(testing::eventually([&] { return held_by_the_gate() == MAX_GATE_WAITERS; }));

@@ -130,17 +130,16 @@ TEST_F(Setup, ReadsTheConsent)
         FakePlatform fresh;
         fresh.folders.app_data = platform.folders.app_data;
         AppState fresh_state(fresh.parts(), context);
-        fresh_state.consent.allowed = !c.expected;
+        fresh_state.consent.restore(!c.expected);
         std::filesystem::remove(consent_file());
         if (c.content)
             write_file(consent_file(), *c.content);
         ASSERT_TRUE(setup_app(fresh_state));
-        EXPECT_EQ(fresh_state.consent.allowed.load(), c.expected);
+        EXPECT_EQ(fresh_state.consent.allowed(), c.expected);
         auto const& menu = dynamic_cast<testing::FakeApplication::FakeMenu&>(*fresh.application.tray->menu);
         auto const& item = dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*menu.items.at(2));
         EXPECT_EQ(item.checked, c.expected);
-        std::lock_guard lock(fresh_state.consent.item_lock);
-        EXPECT_EQ(fresh_state.consent.item.get(), menu.items.at(2).get());
+        EXPECT_EQ(fresh_state.consent.item().get(), menu.items.at(2).get());
     }
 }
 
@@ -159,7 +158,7 @@ TEST_F(Setup, ClearsWhatReplacementsCutShortLeftBesideTheStateFilesAndInTheVaxoF
     write_file(vaxo / "plans" / ".vaxo-abcdef01.tmp", "half a plan");
     write_file(vaxo / "plans" / ".vaxo-abcdef01.tmp.txt", "the user's own");
     ASSERT_TRUE(setup_app(state));
-    EXPECT_TRUE(state.consent.allowed.load());
+    EXPECT_TRUE(state.consent.allowed());
     auto const names_in = [](std::filesystem::path const& where) {
         std::vector<std::string> names;
         for (auto const& entry : std::filesystem::recursive_directory_iterator(where))
@@ -198,9 +197,9 @@ TEST_F(Setup, StartsWithStateFilesThatAreHugePipesDevicesOrFolders)
         FakePlatform fresh;
         fresh.folders.app_data = platform.folders.app_data;
         AppState fresh_state(fresh.parts(), context);
-        fresh_state.consent.allowed = true;
+        fresh_state.consent.restore(true);
         ASSERT_TRUE(setup_app(fresh_state));
-        EXPECT_FALSE(fresh_state.consent.allowed.load());
+        EXPECT_FALSE(fresh_state.consent.allowed());
         std::lock_guard lock(fresh_state.orb_position_lock);
         EXPECT_FALSE(fresh_state.orb_position.set);
     }
@@ -212,14 +211,14 @@ TEST_F(Setup, WithoutAnAppDataFolderReadsNeitherFile)
     write_file(consent_file(), "yes");
     auto const consent = consent_file();
     platform.folders.app_data.reset();
-    state.consent.allowed = true;
+    state.consent.restore(true);
     ASSERT_TRUE(setup_app(state));
     EXPECT_FALSE(saved_position().set);
-    EXPECT_FALSE(state.consent.allowed);
+    EXPECT_FALSE(state.consent.allowed());
     EXPECT_FALSE(orb_position_path(state));
     EXPECT_FALSE(pc_allowed_path(state));
-    ASSERT_TRUE(state.consent.store_file);
-    state.consent.store_file(false);
+    ASSERT_TRUE(state.consent.stores_file());
+    state.consent.set(false);
     EXPECT_EQ(read_file(consent), "yes");
 }
 
@@ -229,10 +228,10 @@ TEST_F(Setup, StatePathsLieInTheAppDataFolderAndCreateNothing)
     EXPECT_EQ(pc_allowed_path(state), consent_file());
     EXPECT_FALSE(std::filesystem::exists(*platform.folders.app_data));
     ASSERT_TRUE(setup_app(state));
-    ASSERT_TRUE(state.consent.store_file);
-    state.consent.store_file(true);
+    ASSERT_TRUE(state.consent.stores_file());
+    state.consent.set(true);
     EXPECT_EQ(read_file(consent_file()), "yes");
-    state.consent.store_file(false);
+    state.consent.set(false);
     EXPECT_EQ(read_file(consent_file()), "no");
 }
 

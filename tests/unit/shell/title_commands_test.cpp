@@ -214,7 +214,7 @@ TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
 
 TEST_F(TitleCommands, PcRequestIsAnsweredInTheOrb)
 {
-    state.consent.allowed = true;
+    state.consent.restore(true);
     orb().url = make_url("https", "other.test", std::nullopt, "/app.html");
     on_orb_title(state, R"(vaxo-orb:x:pc:{"a":"nope","id":"0"})");
     EXPECT_EQ(state.action_threads.running(), 0u);

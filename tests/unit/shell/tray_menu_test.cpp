@@ -16,8 +16,7 @@ protected:
 
     testing::FakeApplication::FakeMenuItem& pc_item()
     {
-        std::lock_guard lock(state.consent.item_lock);
-        return dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*state.consent.item);
+        return dynamic_cast<testing::FakeApplication::FakeMenuItem&>(*state.consent.item());
     }
     // The menu service flips a check item before the handler runs.
     void choose_pc()
@@ -31,10 +30,10 @@ TEST_F(TrayMenu, ConsentItemSwitchesTheFlagAndTheFile)
 {
     auto const file = *platform.folders.app_data / "pc-allowed.txt";
     choose_pc();
-    EXPECT_TRUE(state.consent.allowed);
+    EXPECT_TRUE(state.consent.allowed());
     EXPECT_EQ(read_file(file), "yes");
     choose_pc();
-    EXPECT_FALSE(state.consent.allowed);
+    EXPECT_FALSE(state.consent.allowed());
     EXPECT_EQ(read_file(file), "no");
     EXPECT_FALSE(pc_item().checked);
 
@@ -42,7 +41,7 @@ TEST_F(TrayMenu, ConsentItemSwitchesTheFlagAndTheFile)
     pc_item().checked = true;
     pc_item().fail_check_state = true;
     on_tray_menu(state, "pc");
-    EXPECT_FALSE(state.consent.allowed);
+    EXPECT_FALSE(state.consent.allowed());
     EXPECT_EQ(read_file(file), "no");
 }
 
