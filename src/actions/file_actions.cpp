@@ -69,9 +69,9 @@ namespace {
 
     // After a write the page may ask to see the file; one that open_path would refuse is written but
     // not opened.
-    void open_if_asked(ActionContext& context, ActionRequest const& request, std::filesystem::path const& path)
+    void open_if_asked(ActionContext& context, bool asked, std::filesystem::path const& path)
     {
-        if (!open_requested(request))
+        if (!asked)
             return;
         auto const target = platform::resolve_checked_path(path);
         if (target && check_openable(*target))
@@ -146,8 +146,11 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
 
 ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
 {
+    FileTarget const named = file_target(request);
+    std::string const content = to_crlf(take_chars(request_str(request, "content"), MAX_WRITE_CHARS));
+    bool const open = open_requested(request);
     std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.folders, request);
+    auto const target = resolve_target_file(context.folders, named);
     if (!target)
         return target.error();
     // The rules look at the file that the name or path leads to, links resolved.
@@ -158,19 +161,21 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
         return make_error(error_text(ONLY_REWRITES_APP_FOLDER));
     if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_WRITES_TEXT));
-    std::string const content = to_crlf(take_chars(request_str(request, "content"), MAX_WRITE_CHARS));
     // Where the links lead, so that a link inside the folder is written through, not replaced.
     if (auto written = platform::rewrite_checked_file(target->checked, content); !written)
         return written.error();
     lock.unlock();
-    open_if_asked(context, request, file);
+    open_if_asked(context, open, file);
     return ok_text("rewrote " + path_text(target->shown));
 }
 
 ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
 {
+    FileTarget const named = file_target(request);
+    std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
+    bool const open = open_requested(request);
     std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.folders, request);
+    auto const target = resolve_target_file(context.folders, named);
     if (!target)
         return target.error();
     // The rules look at the file that the name or path leads to, links resolved.
@@ -179,7 +184,6 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
         return make_error(error_text(OUTSIDE_USER_FOLDER));
     if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_ADDS_TO_TEXT));
-    std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
     auto const appended = platform::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
@@ -188,13 +192,15 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     if (!appended)
         return appended.error();
     lock.unlock();
-    open_if_asked(context, request, file);
+    open_if_asked(context, open, file);
     return ok_text("added to " + path_text(target->shown));
 }
 
 ActionOutcome action_create_file(ActionContext& context, ActionRequest const& request)
 {
     std::string const name = sanitize_file_name(request_str(request, "name"));
+    std::string const content = take_chars(request_str(request, "content"), MAX_WRITE_CHARS);
+    bool const open = open_requested(request);
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(error_text(NEW_FILE_KINDS));
@@ -203,7 +209,6 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     if (!folder)
         return folder.error();
     std::string const stem = stem_to_string(name, NATIVE_PATH_STYLE).value_or("");
-    std::string const content = take_chars(request_str(request, "content"), MAX_WRITE_CHARS);
     // A name is free when nothing of that name exists; a name that is taken between that test and
     // the exclusive creation (or a dangling link) moves on to the next number.
     for (unsigned n = 1;; ++n) {
@@ -216,7 +221,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
         if (!*created)
             continue;
         lock.unlock();
-        open_if_asked(context, request, candidate);
+        open_if_asked(context, open, candidate);
         return ok_text("saved " + path_text(candidate));
     }
 }

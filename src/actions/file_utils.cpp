@@ -61,16 +61,23 @@ Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std:
     return std::move(target).value();
 }
 
-Result<TargetFile> resolve_target_file(platform::Folders& folders, ActionRequest const& request)
+FileTarget file_target(ActionRequest const& request)
 {
-    std::string const path = request_str(request, "path");
-    if (!path.empty()) {
-        auto target = resolve_user_path(folders, path);
-        if (!target)
-            return target.error();
-        return TargetFile { target->path, std::move(target).value() };
+    std::string path = request_str(request, "path");
+    if (!path.empty())
+        return { FileTarget::Kind::path, std::move(path) };
+    return { FileTarget::Kind::name, request_str(request, "name") };
+}
+
+Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget const& target)
+{
+    if (target.kind == FileTarget::Kind::path) {
+        auto checked = resolve_user_path(folders, target.text);
+        if (!checked)
+            return checked.error();
+        return TargetFile { checked->path, std::move(checked).value() };
     }
-    std::string const name = sanitize_file_name(request_str(request, "name"));
+    std::string const name = sanitize_file_name(target.text);
     if (name.empty())
         return make_error(std::string(WHICH_FILE));
     auto folder = app_documents_folder(folders);

@@ -75,9 +75,21 @@ struct TargetFile {
     platform::CheckedPath checked; // where its links lead, and what is there: what the rules look at
 };
 
-// "path" through resolve_user_path, else the cleaned "name" in Documents\Vaxo, which must exist.
+// The file a rewriting or adding request names, as the page gave it: a path, or a name in
+// Documents\Vaxo.
+struct FileTarget {
+    enum class Kind { path, name };
+    Kind kind = Kind::name;
+    std::string text;
+};
+
+// The request's "path" when it is a string that is not empty, else its "name" (empty when that is
+// missing or not a string).
+FileTarget file_target(ActionRequest const& request);
+
+// A path through resolve_user_path, else the cleaned name in Documents\Vaxo, which must exist.
 // A name may be a link that leads anywhere; the actions hold the file it leads to to their rules.
-Result<TargetFile> resolve_target_file(platform::Folders& folders, ActionRequest const& request);
+Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget const& target);
 
 // Where an adding action may reach: inside the profile folder, as a path must be, or inside
 // Documents\Vaxo, wherever the Documents folder lies. `canonical` is a canonical path.
