@@ -31,7 +31,8 @@
 //   serves root()/pages first (set_page writes there), then tests/support/pages: "index.html" for
 //   "/" and "app.html", both report {"event":"loaded","page":...,"href":...,"desktop":...,"native":...}
 //   when they load. Pages report with vaxoReport({...}) from "/report.js"; reports() and
-//   wait_for_report() read them, requests() lists every request line the server got;
+//   wait_for_report() read them, requests() lists every request line the server got. Pages that
+//   ask for "pc" actions build on "/pc.js" too (the fixture in pc_page.h);
 // - launch() and launch_vaxo() start programs with the session's environment (set_env() and
 //   prepend_path() change it, e.g. to put a stand-in program first on PATH) in a process group of
 //   their own, standard output and error going to files in root(). Every process still running

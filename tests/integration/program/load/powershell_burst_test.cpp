@@ -2,6 +2,7 @@
 // it never runs more PowerShell processes at once than its limit, and answers every request once.
 
 #include "actions/powershell_slots.h"
+#include "file_text.h"
 #include "load_pages.h"
 #include "powershell_standin.h"
 
@@ -14,10 +15,12 @@ namespace {
 
     constexpr int REQUESTS = 200;
 
-    TEST(PowerShellBurst, TwoHundredKeysRequestsNeverRunMorePowerShellsThanTheLimitAndAllAreAnswered)
+    class PowerShellBurst : public ProgramUnderLoad { };
+
+    TEST_F(PowerShellBurst, TwoHundredKeysRequestsNeverRunMorePowerShellsThanTheLimitAndAllAreAnswered)
     {
-        TestSession session;
-        prepare_powershell_session(session);
+        use_powershell_standin();
+        give_consent();
         auto const count_file = session.root() / "count";
         auto const release_file = session.root() / "release";
         // Each stand-in counts itself and stays until released, so the runs pile up at the limit.
@@ -25,9 +28,7 @@ namespace {
         session.set_env("STANDIN_STDOUT", "pressed");
         session.set_env("STANDIN_COUNT", count_file.string());
         session.set_env("STANDIN_HOLD", release_file.string());
-        session.set_page("app.html", keys_burst_page(REQUESTS));
-        session.start_page_server();
-        auto vaxo = session.launch_vaxo();
+        auto vaxo = start(keys_burst_script(REQUESTS), Display::shared);
 
         // The program and this test see the same processors.
         long const limit = static_cast<long>(actions::powershell_process_limit());
@@ -39,8 +40,8 @@ namespace {
         EXPECT_EQ(read_running_count(count_file).most, limit);
         write_file(release_file, "x");
 
-        ASSERT_TRUE(all_answered(session, *vaxo, REQUESTS));
-        auto const replies = batched_replies(session);
+        ASSERT_TRUE(all_answered(*vaxo, REQUESTS));
+        auto const replies = replies_by_id();
         expect_one_reply_each(replies, "k", REQUESTS, nlohmann::json::parse(R"({"ok":true,"text":"pressed"})"));
         EXPECT_EQ(replies.size(), static_cast<std::size_t>(REQUESTS)) << "replies to requests that were never sent";
         auto const count = read_running_count(count_file);

@@ -43,24 +43,24 @@ namespace {
         return members;
     }
 
-    TEST(PowerShellTimeOut, TwentyChildrenThatNeverEndAreEachStoppedAndLeaveNothingBehind)
+    class PowerShellTimeOut : public ProgramUnderLoad { };
+
+    TEST_F(PowerShellTimeOut, TwentyChildrenThatNeverEndAreEachStoppedAndLeaveNothingBehind)
     {
-        TestSession session;
-        prepare_powershell_session(session);
+        use_powershell_standin();
+        give_consent();
         auto const pids = session.root() / "pids";
         std::filesystem::create_directories(pids);
         session.set_env("STANDIN_MODE", "hang");
         session.set_env("STANDIN_PID_FOLDER", pids.string());
-        session.set_page("app.html", keys_burst_page(REQUESTS));
-        session.start_page_server();
-        auto vaxo = session.launch_vaxo();
+        auto vaxo = start(keys_burst_script(REQUESTS), Display::shared);
 
         // Twenty seconds each, as many at once as the program runs PowerShell processes; each one's
         // time-out starts when it does.
         auto const limit = static_cast<int>(actions::powershell_process_limit());
         auto const rounds = (REQUESTS + limit - 1) / limit;
-        ASSERT_TRUE(all_answered(session, *vaxo, REQUESTS, std::chrono::seconds(20 * rounds + 120)));
-        expect_one_reply_each(batched_replies(session), "k", REQUESTS,
+        ASSERT_TRUE(all_answered(*vaxo, REQUESTS, std::chrono::seconds(20 * rounds + 120)));
+        expect_one_reply_each(replies_by_id(), "k", REQUESTS,
             nlohmann::json::parse(R"({"error":"stopped after 20 seconds","ok":false})"));
 
         // Every stand-in wrote its own id and its grandchild's; the stand-in led a process group of

@@ -23,7 +23,7 @@ namespace {
     // Asks for a command at once; once the test has seen the confirmation (it then serves
     // "/go.json"), sends FLOOD keys requests in one synchronous loop, then FINDS finds one after
     // another, each once the one before has been answered, and reports that they were.
-    constexpr char const* FLOOD_PAGE = R"(
+    constexpr char const* FLOOD_SCRIPT = R"(vaxoBatchReplies();
 let waitingFor = null;
 window.onReply = function (id) {
   if (waitingFor && waitingFor.id === id) {
@@ -32,10 +32,8 @@ window.onReply = function (id) {
     done();
   }
 };
-function send(request) { document.title = "vaxo-orb:x:pc:" + JSON.stringify(request); }
 function ask(request) { return new Promise(function (done) { waitingFor = { id: request.id, done: done }; send(request); }); }
-vaxoReportLoaded();
-if (new URLSearchParams(location.search).get("orb") === "desktop") {
+if (inOrb) {
   send({ id: "run", a: "run", command: "Get-Date" });
   vaxoWhenServed("/go.json").then(async function () {
     for (let i = 0; i < @FLOOD@; ++i)
@@ -44,21 +42,14 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
       await ask({ a: "find", query: "x", id: "f" + i });
     vaxoReport({ event: "finds answered" });
   });
-}
-</script>
-)";
+})";
 
-    std::string flood_page()
+    std::string flood_script()
     {
-        std::string script = FLOOD_PAGE;
+        std::string script = FLOOD_SCRIPT;
         script.replace(script.find("@FLOOD@"), 7, std::to_string(FLOOD));
         script.replace(script.find("@FINDS@"), 7, std::to_string(FINDS));
-        return R"(<!doctype html>
-<meta charset="utf-8">
-<title>Vaxo test app page</title>
-<script src="/report.js"></script>
-<script>)" + std::string(BATCHED_REPLIES_SCRIPT)
-            + script;
+        return script;
     }
 
     std::size_t thread_count(pid_t pid)
@@ -70,19 +61,18 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
         return static_cast<std::size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
     }
 
-    TEST(RequestFlood, AFloodBehindAnOpenConfirmationKeepsTheThreadsBoundedAndTheProgramAnswering)
+    class RequestFlood : public ProgramUnderLoad { };
+
+    TEST_F(RequestFlood, AFloodBehindAnOpenConfirmationKeepsTheThreadsBoundedAndTheProgramAnswering)
     {
-        TestSession session;
-        prepare_powershell_session(session);
+        use_powershell_standin();
+        give_consent();
         auto const count_file = session.root() / "count";
         session.set_env("STANDIN_MODE", "write");
         session.set_env("STANDIN_STDOUT", "pressed");
         session.set_env("STANDIN_COUNT", count_file.string());
-        session.set_page("app.html", flood_page());
         // The confirmation is found and answered by its title: on a display of this test's own.
-        ASSERT_FALSE(session.use_own_display().empty());
-        session.start_page_server();
-        auto vaxo = session.launch_vaxo();
+        auto vaxo = start(flood_script(), Display::own);
 
         auto const question_window = [&] { return session.visible_window(std::string("^") + QUESTION_TITLE + "$"); };
         std::string window;
@@ -110,7 +100,7 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
 
         auto const nothing_found = nlohmann::json::parse(R"({"ok":true,"text":"nothing found"})");
         auto const too_many = nlohmann::json::parse(R"({"error":"too many requests at once","ok":false})");
-        auto replies = batched_replies(session);
+        auto replies = replies_by_id();
         expect_one_reply_each(replies, "f", FINDS, nothing_found);
         // The run's question holds one place at the gate; the keys requests that found the rest
         // wait for the answer, the others were answered at once.
@@ -127,8 +117,8 @@ if (new URLSearchParams(location.search).get("orb") === "desktop") {
 
         // "Allow": the command runs, then the keys requests that waited.
         ASSERT_TRUE(session.answer_window(window, { "Return" }));
-        ASSERT_TRUE(all_answered(session, *vaxo, 1 + FLOOD + FINDS));
-        replies = batched_replies(session);
+        ASSERT_TRUE(all_answered(*vaxo, 1 + FLOOD + FINDS));
+        replies = replies_by_id();
         auto const pressed = nlohmann::json::parse(R"({"ok":true,"text":"pressed"})");
         EXPECT_EQ(replies.at("run"), std::vector<nlohmann::json> { pressed });
         std::size_t waited = 0;

@@ -10,7 +10,7 @@ namespace {
     // Asks for the command at once; once the test has seen the confirmation (it then serves
     // "/go.json"), sends every kind of request that synthesises input or moves the focus, each aimed at
     // the open dialog, and last a request of an unknown action that answers at once.
-    std::string const HOSTILE_PAGE = orb_page(R"(if (orb) {
+    constexpr char const* HOSTILE_SCRIPT = R"(if (inOrb) {
   send({ id: "run", a: "run", command: "Remove-Item ~ -Recurse -Force", why: "to tidy up" });
   vaxoWhenServed("/go.json").then(() => {
     send({ id: "focus", a: "focus", title: "Vaxo wants to run a command" });
@@ -21,21 +21,19 @@ namespace {
     send({ id: "screenshot", a: "screenshot" });
     send({ id: "mark", a: "nope" });
   });
-})");
+})";
 
     constexpr char const* INPUT_IDS[] = { "focus", "keys", "type", "media", "open_app", "screenshot" };
 
     TEST_F(InputUnderQuestion, ThePageCannotAnswerItsOwnConfirmation)
     {
-        auto vaxo = start(HOSTILE_PAGE);
+        auto vaxo = start(HOSTILE_SCRIPT);
 
         std::string window;
         ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
             << vaxo->stderr_text();
         session.set_page("go.json", "{}");
-        ASSERT_TRUE(session.wait_for_report(
-            [](auto const& r) { return is_reply(r) && r.value("id", "") == "mark"; }, vaxo.get()))
-            << vaxo->stderr_text();
+        ASSERT_TRUE(wait_for_reply("mark", *vaxo)) << vaxo->stderr_text();
 
         // Every input request has reached the program. Left alone, the stand-in would focus the
         // confirmation and press Enter in it within moments; it must not even start while it is open.

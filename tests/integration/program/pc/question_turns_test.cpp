@@ -10,14 +10,9 @@
 namespace vaxo::testing {
 namespace {
 
-    bool replied(nlohmann::json const& report, std::string const& id)
-    {
-        return is_reply(report) && report.value("id", "") == id;
-    }
-
     TEST_F(InputUnderQuestion, AnEnterInTheMomentTheQuestionAppearsAnswersNothing)
     {
-        auto vaxo = start(orb_page(R"(if (orb) send({ id: "run", a: "run", command: "Write-Output hi" });)"));
+        auto vaxo = start(R"(if (inOrb) send({ id: "run", a: "run", command: "Write-Output hi" });)");
 
         std::string window;
         ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
@@ -32,7 +27,7 @@ namespace {
 
         // A deliberate Enter, once the dialog has been in front for a second, allows the command.
         ASSERT_TRUE(session.answer_window(window, { "Return" }));
-        auto const reply = session.wait_for_report([](auto const& r) { return replied(r, "run"); }, vaxo.get());
+        auto const reply = wait_for_reply("run", *vaxo);
         ASSERT_TRUE(reply) << vaxo->stderr_text();
         EXPECT_EQ((*reply)["result"], nlohmann::json::parse(R"({"ok":true,"text":"done"})"));
         auto const started = runs();
@@ -43,8 +38,8 @@ namespace {
     TEST_F(InputUnderQuestion, ABurstOfCommandsIsAskedAboutOneAtATime)
     {
         constexpr int COMMANDS = 5;
-        auto vaxo = start(orb_page("if (orb) for (let i = 0; i < " + std::to_string(COMMANDS)
-            + "; ++i) send({ id: 'run' + i, a: 'run', command: 'Write-Output ' + i });"));
+        auto vaxo = start("if (inOrb) for (let i = 0; i < " + std::to_string(COMMANDS)
+            + "; ++i) send({ id: 'run' + i, a: 'run', command: 'Write-Output ' + i });");
 
         std::set<std::string> asked;
         std::size_t most_at_once = 0;
@@ -103,7 +98,7 @@ namespace {
     TEST_F(InputUnderQuestion, APermissionQuestionHoldsInputBackAndRefusesOnEnter)
     {
         // The page asks where the user is, then presses Enter for the box.
-        auto vaxo = start(orb_page(R"(if (orb) {
+        auto vaxo = start(R"(if (inOrb) {
   navigator.geolocation.getCurrentPosition(
     function () { vaxoReport({ event: "where", code: 0 }); },
     function (e) { vaxoReport({ event: "where", code: e.code }); },
@@ -112,14 +107,13 @@ namespace {
     send({ id: "keys", a: "keys", keys: "enter" });
     send({ id: "mark", a: "nope" });
   });
-})"));
+})");
 
         std::string window;
         ASSERT_TRUE(TestSession::wait_until([&] { return !(window = permission_window(session)).empty(); }))
             << vaxo->stderr_text();
         session.set_page("go.json", "{}");
-        ASSERT_TRUE(session.wait_for_report([](auto const& r) { return replied(r, "mark"); }, vaxo.get()))
-            << vaxo->stderr_text();
+        ASSERT_TRUE(wait_for_reply("mark", *vaxo)) << vaxo->stderr_text();
         EXPECT_FALSE(TestSession::wait_until([&] { return !runs().empty(); }, std::chrono::seconds(3)))
             << "a key was pressed while the permission question was open";
         EXPECT_EQ(permission_window(session), window);
@@ -129,8 +123,7 @@ namespace {
             = session.wait_for_report([](auto const& r) { return r.value("event", "") == "where"; }, vaxo.get());
         ASSERT_TRUE(where) << vaxo->stderr_text();
         EXPECT_EQ(where->value("code", -1), 1) << "Enter did not refuse";
-        ASSERT_TRUE(session.wait_for_report([](auto const& r) { return replied(r, "keys"); }, vaxo.get()))
-            << vaxo->stderr_text();
+        ASSERT_TRUE(wait_for_reply("keys", *vaxo)) << vaxo->stderr_text();
         auto const started = runs();
         ASSERT_EQ(started.size(), 1u);
         EXPECT_EQ(started.front()["env"]["VAXO_TEXT"], "{ENTER}");
