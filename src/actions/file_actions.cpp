@@ -3,9 +3,9 @@
 #include "actions/file_search.h"
 #include "actions/file_utils.h"
 #include "actions/line_ends.h"
-#include "actions/path_parts.h"
 #include "os/checked_files.h"
 #include "os/fs.h"
+#include "support/path_parts.h"
 #include "support/path_text.h"
 #include "support/utf8.h"
 

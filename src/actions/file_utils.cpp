@@ -1,7 +1,7 @@
 #include "actions/file_utils.h"
 
-#include "actions/path_parts.h"
 #include "os/fs.h"
+#include "support/path_parts.h"
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"

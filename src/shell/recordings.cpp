@@ -1,9 +1,9 @@
 #include "shell/recordings.h"
 
 #include "actions/file_utils.h"
-#include "actions/path_parts.h"
 #include "os/fs.h"
 #include "support/json.h"
+#include "support/path_parts.h"
 #include "support/path_text.h"
 
 #include <system_error>
@@ -43,7 +43,7 @@ namespace {
         auto const canonical_folder = platform::canonicalize_path(folder);
         if (!canonical || !canonical_folder)
             return false;
-        return actions::path_is_inside(canonical_folder->native(), canonical->native(), actions::NATIVE_PATH_STYLE);
+        return path_is_inside(canonical_folder->native(), canonical->native(), NATIVE_PATH_STYLE);
     }
 
 }
@@ -67,8 +67,8 @@ std::filesystem::path first_free_name(std::filesystem::path const& folder, std::
     auto candidate = folder / base;
     if (!taken(candidate))
         return candidate;
-    std::string const stem = actions::stem_to_string(base, actions::NATIVE_PATH_STYLE).value_or(base);
-    std::string const extension = actions::file_extension(base, actions::NATIVE_PATH_STYLE);
+    std::string const stem = stem_to_string(base, NATIVE_PATH_STYLE).value_or(base);
+    std::string const extension = file_extension(base, NATIVE_PATH_STYLE);
     for (std::int32_t n = 2;; ++n) {
         candidate = folder / (stem + " (" + std::to_string(n) + ")." + extension);
         if (!taken(candidate))

@@ -1,4 +1,4 @@
-#include "actions/path_parts.h"
+#include "support/path_parts.h"
 
 #include "file_text.h"
 #include "os/fs.h"
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vaxo::actions {
+namespace vaxo {
 
 namespace {
 

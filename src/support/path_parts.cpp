@@ -1,4 +1,4 @@
-#include "actions/path_parts.h"
+#include "support/path_parts.h"
 
 #include "support/path_text.h"
 #include "support/unicode.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vaxo::actions {
+namespace vaxo {
 
 namespace {
 

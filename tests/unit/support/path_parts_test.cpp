@@ -1,10 +1,10 @@
-#include "actions/path_parts.h"
+#include "support/path_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-namespace vaxo::actions {
+namespace vaxo {
 
 TEST(FileExtension, IsTheLowerCasedTextAfterTheLastDotOfTheLastName)
 {

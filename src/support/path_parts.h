@@ -8,7 +8,7 @@
 // A path's text split into its prefix, root and names, in either path style: the last name's stem
 // and extension, and whether one path lies inside another. Only the text is read; nothing here
 // asks the file system.
-namespace vaxo::actions {
+namespace vaxo {
 
 // How a path's text is split into its prefix and names. Logic that depends on it takes the style
 // as a parameter, so Windows paths can be reasoned about (and tested) on any system.
