@@ -1,6 +1,7 @@
 #include "actions/file_search.h"
 
 #include "os/fs.h"
+#include "support/ascii.h"
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -41,10 +42,7 @@ namespace {
             return;
         }
         out.assign(name);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
+        lower_ascii(out);
     }
 
     bool contains_all(std::string_view haystack, std::vector<std::string> const& words)

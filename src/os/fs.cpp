@@ -1,5 +1,7 @@
 #include "os/fs.h"
 
+#include "support/ascii.h"
+
 #include <atomic>
 #include <random>
 #include <system_error>
@@ -12,17 +14,6 @@ namespace {
     constexpr std::string_view TEMPORARY_PREFIX = ".vaxo-";
     constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
     constexpr std::size_t TEMPORARY_DIGITS = 8;
-
-    template<typename Char> bool equals_ascii(std::basic_string_view<Char> text, std::string_view ascii)
-    {
-        if (text.size() != ascii.size())
-            return false;
-        for (std::size_t i = 0; i < ascii.size(); ++i) {
-            if (text[i] != static_cast<Char>(ascii[i]))
-                return false;
-        }
-        return true;
-    }
 
     template<typename Char> bool is_lower_hex(Char c)
     {

@@ -1,5 +1,6 @@
 #include "support/path_parts.h"
 
+#include "support/ascii.h"
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -23,30 +24,6 @@ namespace {
         bool root = false;
         std::vector<View> names;
     };
-
-    template<typename Char> bool starts_with_ascii(std::basic_string_view<Char> text, std::string_view ascii)
-    {
-        if (text.size() < ascii.size())
-            return false;
-        for (std::size_t i = 0; i < ascii.size(); ++i) {
-            if (text[i] != static_cast<Char>(ascii[i]))
-                return false;
-        }
-        return true;
-    }
-
-    template<typename Char> bool is_ascii_letter(Char c)
-    {
-        return (c >= static_cast<Char>('a') && c <= static_cast<Char>('z'))
-            || (c >= static_cast<Char>('A') && c <= static_cast<Char>('Z'));
-    }
-
-    template<typename Char> Char ascii_upper(Char c)
-    {
-        if (c >= static_cast<Char>('a') && c <= static_cast<Char>('z'))
-            return static_cast<Char>(c - static_cast<Char>('a') + static_cast<Char>('A'));
-        return c;
-    }
 
     template<typename Char> class Splitter {
     public:
