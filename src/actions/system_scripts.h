@@ -153,8 +153,6 @@ ScriptRun screenshot_run();
 // An app search that found nothing names the app as the page gave it.
 ActionOutcome open_app_reply(Result<std::string> output, std::string const& name);
 ActionOutcome info_reply(Result<std::string> output);
-// Only ASCII letters, digits, "+", "/" and "="; the empty text passes.
-bool is_base64_text(std::string_view text);
 ActionOutcome screenshot_reply(Result<std::string> output);
 
 }

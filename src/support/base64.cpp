@@ -1,9 +1,27 @@
 #include "support/base64.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 namespace vaxo {
 
 namespace {
-    constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+    constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    constexpr char PADDING = '=';
+
+    constexpr std::size_t BYTE_VALUES = std::numeric_limits<unsigned char>::max() + 1;
+
+    // A screenshot's text runs to megabytes, so each byte is one look-up.
+    constexpr auto IS_BASE64_BYTE = [] {
+        std::array<bool, BYTE_VALUES> table {};
+        for (char const c : ALPHABET)
+            table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(PADDING)] = true;
+        return table;
+    }();
+
 }
 
 std::string base64_encode(std::string_view bytes)
@@ -27,9 +45,14 @@ std::string base64_encode(std::string_view bytes)
         triple |= byte(i + 1) << 8;
     out.push_back(ALPHABET[(triple >> 18) & 63]);
     out.push_back(ALPHABET[(triple >> 12) & 63]);
-    out.push_back(rest == 2 ? ALPHABET[(triple >> 6) & 63] : '=');
-    out.push_back('=');
+    out.push_back(rest == 2 ? ALPHABET[(triple >> 6) & 63] : PADDING);
+    out.push_back(PADDING);
     return out;
+}
+
+bool is_base64_text(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return IS_BASE64_BYTE[static_cast<unsigned char>(c)]; });
 }
 
 }

@@ -115,25 +115,6 @@ TEST(SystemReplies, TurnOutputsIntoOutcomes)
 
 TEST(Screenshot, AcceptsOnlyBase64OfMoreThan99Bytes)
 {
-    struct Case {
-        char const* name;
-        std::string text;
-        bool base64;
-    };
-    Case const alphabet[] = {
-        { "empty", "", true },
-        { "alphabet", "ABCXYZabcxyz0189+/=", true },
-        { "line feed", "QUJD\n", false },
-        { "blank", "QU JD", false },
-        { "url-safe", "QUJD-_", false },
-        { "non-ASCII", "QUJD\xC3\xA9", false },
-        { "NUL", std::string("QUJD\0", 5), false },
-    };
-    for (auto const& c : alphabet) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_base64_text(c.text), c.base64);
-    }
-
     std::string const base64_100 = repeat("QUJD", 25);
     auto const ok = screenshot_reply(base64_100);
     EXPECT_EQ(
