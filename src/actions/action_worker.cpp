@@ -1,6 +1,7 @@
 #include "actions/action_worker.h"
 
 #include "actions/dispatch.h"
+#include "support/page_call.h"
 #include "support/utf8.h"
 
 #include <exception>
@@ -45,12 +46,7 @@ namespace {
 
 std::string reply_script(std::string_view id, Json const& result)
 {
-    std::string script(REPLY_PREFIX);
-    script += json_string_literal(id);
-    script += ',';
-    script += print_json(result);
-    script += ')';
-    return script;
+    return page_call(REPLY_FUNCTION, { json_string_literal(id), print_json(result) });
 }
 
 void action_worker(ActionContext context, std::string id, ActionRequest request)

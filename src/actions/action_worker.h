@@ -8,7 +8,8 @@
 
 namespace vaxo::actions {
 
-inline constexpr std::string_view REPLY_PREFIX = "window.__pcDone&&window.__pcDone(";
+// The page function that takes the replies: window.__pcDone(id, result).
+inline constexpr std::string_view REPLY_FUNCTION = "__pcDone";
 // Followed by the system's text. Only this request goes without an answer to what it asked for.
 inline constexpr std::string_view NO_THREAD_PREFIX = "couldn't start a thread for that request: ";
 

@@ -3,6 +3,7 @@
 #include "actions/file_utils.h"
 #include "os/fs.h"
 #include "support/json.h"
+#include "support/page_call.h"
 #include "support/path_parts.h"
 #include "support/path_text.h"
 
@@ -11,6 +12,8 @@
 namespace vaxo::shell {
 
 namespace {
+
+    constexpr std::string_view SAVED_FUNCTION = "__recSaved";
 
     // A link counts as taken even when it leads nowhere, so a download never writes through one.
     bool path_exists(std::filesystem::path const& path)
@@ -22,8 +25,7 @@ namespace {
 
     std::string report_script(std::string const& path, bool success)
     {
-        return "window.__recSaved&&window.__recSaved(" + json_string_literal(path) + "," + (success ? "true" : "false")
-            + ")";
+        return page_call(SAVED_FUNCTION, { json_string_literal(path), success ? "true" : "false" });
     }
 
     std::string reveal_name(std::string_view argument)

@@ -2,6 +2,7 @@
 
 #include "os/thread.h"
 #include "shell/app_state.h"
+#include "support/page_call.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -77,6 +78,8 @@ while ($true) {
 )ps";
 
 namespace {
+
+    constexpr std::string_view HEARD_FUNCTION = "__vaxoHeard";
 
     bool is_phrase_character(char32_t c)
     {
@@ -184,7 +187,7 @@ std::vector<actions::EnvPair> listener_environment(ListenerSettings const& setti
 
 std::string heard_script(std::string_view line)
 {
-    return "window.__vaxoHeard&&window.__vaxoHeard(" + json_string_literal(line) + ")";
+    return page_call(HEARD_FUNCTION, { json_string_literal(line) });
 }
 
 std::shared_ptr<platform::ProcessHandle> ListenerLink::take()

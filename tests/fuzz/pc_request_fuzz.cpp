@@ -1,6 +1,7 @@
 #include "actions/action_worker.h"
 #include "fake_platform.h"
 #include "support/json.h"
+#include "support/page_call.h"
 #include "support/utf8.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ void check_reply(std::string_view script, std::string const& id, Json const& res
     check(vaxo::is_valid_utf8(script));
     for (char const byte : script)
         check(static_cast<unsigned char>(byte) >= 0x20);
-    std::string_view const prefix = vaxo::actions::REPLY_PREFIX;
+    std::string const prefix = vaxo::page_call_prefix(vaxo::actions::REPLY_FUNCTION);
     check(script.starts_with(prefix) && script.ends_with(")"));
     auto const arguments
         = vaxo::parse_json("[" + std::string(script.substr(prefix.size(), script.size() - prefix.size() - 1)) + "]");

@@ -4,6 +4,7 @@
 #include "os/fs.h"
 #include "powershell_standin.h"
 #include "request_fixture.h"
+#include "support/page_call.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,10 @@ namespace {
         std::map<std::string, std::vector<std::string>> replies_by_id()
         {
             std::map<std::string, std::vector<std::string>> found;
+            std::string const prefix = page_call_prefix(REPLY_FUNCTION);
             for (auto const& script : replies()) {
-                auto const arguments = parse_json(
-                    "[" + script.substr(REPLY_PREFIX.size(), script.size() - REPLY_PREFIX.size() - 1) + "]");
+                auto const arguments
+                    = parse_json("[" + script.substr(prefix.size(), script.size() - prefix.size() - 1) + "]");
                 found[(*arguments)[0].get<std::string>()].push_back(print_json((*arguments)[1]));
             }
             return found;
