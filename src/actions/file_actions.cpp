@@ -5,6 +5,7 @@
 #include "actions/line_ends.h"
 #include "os/checked_files.h"
 #include "os/fs.h"
+#include "support/numbered_name.h"
 #include "support/path_parts.h"
 #include "support/path_text.h"
 #include "support/utf8.h"
@@ -87,15 +88,6 @@ namespace {
             out.append(line);
         }
         return out;
-    }
-
-    // The n-th name tried for a new file: the name itself first, then "stem (n).ext" from 2 on.
-    std::filesystem::path numbered_candidate(std::filesystem::path const& folder, std::string const& name,
-        std::string const& stem, std::string const& extension, unsigned n)
-    {
-        if (n == 1)
-            return folder / path_from_text(name);
-        return folder / path_from_text(stem + " (" + std::to_string(n) + ")." + extension);
     }
 
 }
@@ -208,11 +200,10 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     auto const folder = app_documents_folder(context.folders);
     if (!folder)
         return folder.error();
-    std::string const stem = stem_to_string(name, NATIVE_PATH_STYLE).value_or("");
     // A name is free when nothing of that name exists; a name that is taken between that test and
     // the exclusive creation (or a dangling link) moves on to the next number.
-    for (unsigned n = 1;; ++n) {
-        auto const candidate = numbered_candidate(*folder, name, stem, extension, n);
+    for (std::uint32_t n = 1;; ++n) {
+        auto const candidate = *folder / path_from_text(numbered_name(name, n));
         if (platform::file_metadata(candidate))
             continue;
         auto const created = platform::create_new_file(candidate, content);

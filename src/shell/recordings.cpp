@@ -3,6 +3,7 @@
 #include "actions/file_utils.h"
 #include "os/fs.h"
 #include "support/json.h"
+#include "support/numbered_name.h"
 #include "support/page_call.h"
 #include "support/path_parts.h"
 #include "support/path_text.h"
@@ -66,13 +67,8 @@ std::optional<std::filesystem::path> recordings_folder(AppState& state)
 std::filesystem::path first_free_name(std::filesystem::path const& folder, std::string const& base,
     std::function<bool(std::filesystem::path const&)> const& taken)
 {
-    auto candidate = folder / base;
-    if (!taken(candidate))
-        return candidate;
-    std::string const stem = stem_to_string(base, NATIVE_PATH_STYLE).value_or(base);
-    std::string const extension = file_extension(base, NATIVE_PATH_STYLE);
-    for (std::int32_t n = 2;; ++n) {
-        candidate = folder / (stem + " (" + std::to_string(n) + ")." + extension);
+    for (std::uint32_t n = 1;; ++n) {
+        auto candidate = folder / path_from_text(numbered_name(base, n));
         if (!taken(candidate))
             return candidate;
     }

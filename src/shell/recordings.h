@@ -28,8 +28,8 @@ void on_orb_download_finished(AppState& state, platform::DownloadFinished const&
 // The "reveal" title command: selects a saved recording in the file manager, or opens the folder.
 void on_reveal_command(AppState& state, std::string_view argument);
 
-// The name a download gets in `folder`: `base` when free, else "stem (n).ext" with n from 2 and the
-// lower-cased extension. `taken` says whether a name is in use.
+// The name a download gets in `folder`: the first of numbered_name's names for `base` that `taken`
+// says is not in use.
 std::filesystem::path first_free_name(std::filesystem::path const& folder, std::string const& base,
     std::function<bool(std::filesystem::path const&)> const& taken);
 
