@@ -23,8 +23,7 @@ namespace {
     // must stay in the user's Documents.
     bool lies_in_documents(std::filesystem::path const& documents, std::filesystem::path const& folder)
     {
-        auto const canonical_folder = canonical_or_none(folder);
-        return canonical_folder && path_starts_with_folder(canonical_or_none(documents), *canonical_folder);
+        return canonical_path_is_inside(documents, folder);
     }
 
     bool is_kept_punctuation(char32_t c)
@@ -150,6 +149,12 @@ bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder,
         return false;
     return path_is_inside(
         platform::NativeStringView(folder->native()), platform::NativeStringView(path.native()), NATIVE_PATH_STYLE);
+}
+
+bool canonical_path_is_inside(std::filesystem::path const& folder, std::filesystem::path const& path)
+{
+    auto const canonical = canonical_or_none(path);
+    return canonical && path_starts_with_folder(canonical_or_none(folder), *canonical);
 }
 
 std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesystem::path> const& path)

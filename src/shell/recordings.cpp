@@ -1,11 +1,9 @@
 #include "shell/recordings.h"
 
 #include "actions/file_utils.h"
-#include "os/fs.h"
 #include "support/json.h"
 #include "support/numbered_name.h"
 #include "support/page_call.h"
-#include "support/path_parts.h"
 #include "support/path_text.h"
 
 #include <system_error>
@@ -42,11 +40,7 @@ namespace {
         auto const path = path_from_text(name);
         if (name.empty() || !path.is_absolute())
             return false;
-        auto const canonical = platform::canonicalize_path(path);
-        auto const canonical_folder = platform::canonicalize_path(folder);
-        if (!canonical || !canonical_folder)
-            return false;
-        return path_is_inside(canonical_folder->native(), canonical->native(), NATIVE_PATH_STYLE);
+        return actions::canonical_path_is_inside(folder, path);
     }
 
 }
