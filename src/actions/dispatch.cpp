@@ -18,7 +18,7 @@ namespace {
         Action action;
     };
 
-    constexpr std::array<CatalogueEntry, 16> CATALOGUE = { {
+    constexpr auto CATALOGUE = std::to_array<CatalogueEntry>({
         { "run", action_run },
         { "type", action_type },
         { "keys", action_keys },
@@ -35,7 +35,7 @@ namespace {
         { "append_file", action_append_file },
         { "create_file", action_create_file },
         { "create_folder", action_create_folder },
-    } };
+    });
 
     static_assert(std::ranges::equal(CATALOGUE, ACTION_NAMES, {}, &CatalogueEntry::name));
 

@@ -7,8 +7,8 @@
 
 namespace vaxo::actions {
 
-// The sixteen actions a page may name in "a", matched exactly, byte for byte.
-inline constexpr std::array<std::string_view, 16> ACTION_NAMES = {
+// The actions a page may name in "a", matched exactly, byte for byte.
+inline constexpr auto ACTION_NAMES = std::to_array<std::string_view>({
     "run",
     "type",
     "keys",
@@ -25,7 +25,7 @@ inline constexpr std::array<std::string_view, 16> ACTION_NAMES = {
     "append_file",
     "create_file",
     "create_folder",
-};
+});
 
 // Handles one request on its own thread: passes the consent gate (asking when consent is off), then
 // runs the named action and gives its outcome; "unknown action <name>" when no action has that name.

@@ -17,8 +17,8 @@
 namespace vaxo::actions {
 
 // Files that may be read, rewritten and added to.
-inline constexpr std::array<std::string_view, 22> TEXT_EXTENSIONS { "txt", "md", "csv", "json", "html", "htm", "log",
-    "ini", "xml", "js", "css", "py", "rs", "ts", "yml", "yaml", "bat", "ps1", "srt", "vtt", "cfg", "conf" };
+inline constexpr auto TEXT_EXTENSIONS = std::to_array<std::string_view>({ "txt", "md", "csv", "json", "html", "htm",
+    "log", "ini", "xml", "js", "css", "py", "rs", "ts", "yml", "yaml", "bat", "ps1", "srt", "vtt", "cfg", "conf" });
 
 // Files that are never handed to the shell, because opening them runs code or changes the system:
 // the file types that browsers and mail programs on Windows mark as dangerous downloads and
@@ -31,13 +31,12 @@ inline constexpr std::array<std::string_view, 22> TEXT_EXTENSIONS { "txt", "md",
 // scripts, launchers, self-running programs and packages of the desktops here. Web pages open in
 // the browser, which runs their scripts in its sandbox, so they are not among them.
 inline constexpr auto BLOCKED_EXTENSIONS = std::to_array<std::string_view>(
-    { "exe", "bat", "cmd", "ps1", "vbs", "msi", "lnk", "scr", "js", "jse", "wsf", "reg", // the first twelve
-        "com", "pif", "cpl", "hta", "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url",
-        "website", "inf", "ins", "isp", "chm", "hlp", "application", "appref-ms", "xbap", "gadget", "settingcontent-ms",
-        "library-ms", "search-ms", "searchconnector-ms", "xll", "msp", "mst", "msu", "msix", "msixbundle", "appx",
-        "appxbundle", "appinstaller", "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1",
-        "psc2", "msh", "msh1", "msh2", "mshxml", "msh1xml", "msh2xml", "py", "pyw", "pyc", "pyo", "pyz", "pyzw", "shb",
-        "shs", "rdp", "mht", "mhtml",
+    { "exe", "bat", "cmd", "ps1", "vbs", "msi", "lnk", "scr", "js", "jse", "wsf", "reg", "com", "pif", "cpl", "hta",
+        "msc", "jar", "jnlp", "vbe", "vb", "wsh", "wsc", "ws", "sct", "scf", "url", "website", "inf", "ins", "isp",
+        "chm", "hlp", "application", "appref-ms", "xbap", "gadget", "settingcontent-ms", "library-ms", "search-ms",
+        "searchconnector-ms", "xll", "msp", "mst", "msu", "msix", "msixbundle", "appx", "appxbundle", "appinstaller",
+        "ppkg", "diagcab", "mof", "psm1", "psd1", "ps1xml", "ps2", "ps2xml", "psc1", "psc2", "msh", "msh1", "msh2",
+        "mshxml", "msh1xml", "msh2xml", "py", "pyw", "pyc", "pyo", "pyz", "pyzw", "shb", "shs", "rdp", "mht", "mhtml",
         // automation tools and other interpreters
         "pl", "rb", "rbw", "lua", "ahk", "au3", "a3x",
         // sandboxes, themes and disk images
@@ -50,10 +49,10 @@ inline constexpr auto BLOCKED_EXTENSIONS = std::to_array<std::string_view>(
 
 // Text files that are read but never rewritten or added to: scripts that Windows runs as they are.
 // Python scripts are blocked from opening only, so they stay writable as text.
-inline constexpr std::array<std::string_view, 3> READ_ONLY_TEXT_EXTENSIONS { "bat", "ps1", "js" };
+inline constexpr auto READ_ONLY_TEXT_EXTENSIONS = std::to_array<std::string_view>({ "bat", "ps1", "js" });
 
 // The only kinds of file that create_file makes.
-inline constexpr std::array<std::string_view, 5> NEW_FILE_EXTENSIONS { "txt", "md", "csv", "html", "json" };
+inline constexpr auto NEW_FILE_EXTENSIONS = std::to_array<std::string_view>({ "txt", "md", "csv", "html", "json" });
 
 // The answer to a path, or a name's link, that leads out of the user's folders.
 inline constexpr std::string_view OUTSIDE_USER_FOLDER = "Vaxo only looks inside your own user folder";

@@ -69,7 +69,7 @@ struct KeyCode {
     std::string_view code;
 };
 
-inline constexpr std::array<KeyCode, 25> KEY_CODES { {
+inline constexpr auto KEY_CODES = std::to_array<KeyCode>({
     { "k", "k" },
     { "up", "{UP}" },
     { "f5", "{F5}" },
@@ -95,7 +95,7 @@ inline constexpr std::array<KeyCode, 25> KEY_CODES { {
     { "ctrl+z", "^z" },
     { "alt+f4", "%{F4}" },
     { "alt+tab", "%{TAB}" },
-} };
+});
 
 // The media action's names, the Windows virtual-key code each one sends and how often it is
 // pressed when the request does not say.
@@ -105,7 +105,7 @@ struct MediaKey {
     std::uint64_t presses;
 };
 
-inline constexpr std::array<MediaKey, 9> MEDIA_KEYS { {
+inline constexpr auto MEDIA_KEYS = std::to_array<MediaKey>({
     { "play", 179, 1 },
     { "playpause", 179, 1 },
     { "pause", 179, 1 },
@@ -115,7 +115,7 @@ inline constexpr std::array<MediaKey, 9> MEDIA_KEYS { {
     { "mute", 173, 1 },
     { "volup", 175, 5 },
     { "voldown", 174, 5 },
-} };
+});
 
 inline constexpr std::uint64_t MAX_MEDIA_PRESSES = 50;
 

@@ -104,7 +104,7 @@ struct AppAlias {
     std::string_view target;
 };
 
-inline constexpr std::array<AppAlias, 31> APP_ALIASES { {
+inline constexpr auto APP_ALIASES = std::to_array<AppAlias>({
     { "edge", "msedge" },
     { "microsoft edge", "msedge" },
     { "browser", "msedge" },
@@ -136,7 +136,7 @@ inline constexpr std::array<AppAlias, 31> APP_ALIASES { {
     { "task manager", "taskmgr" },
     { "snipping tool", "ms-screenclip:" },
     { "control panel", "control" },
-} };
+});
 
 // The request's "url" when it is a web link (support/web_address.h) of at most 2000 bytes; else
 // "only web links (https://…) can be opened".

@@ -15,7 +15,7 @@ namespace {
         std::span<std::string_view const> other_commands;
     };
 
-    constexpr std::array<std::string_view, 8> APP_DEFAULT = {
+    constexpr auto APP_DEFAULT = std::to_array<std::string_view>({
         "version",
         "name",
         "framework_version",
@@ -24,8 +24,8 @@ namespace {
         "default_window_image",
         "data_store_ids",
         "locale",
-    };
-    constexpr std::array<std::string_view, 8> APP_OTHER = {
+    });
+    constexpr auto APP_OTHER = std::to_array<std::string_view>({
         "show",
         "hide",
         "set_theme",
@@ -34,13 +34,14 @@ namespace {
         "exit",
         "restart",
         "set_badge",
-    };
+    });
 
-    constexpr std::array<std::string_view, 4> EVENT_DEFAULT = { "listen", "unlisten", "emit", "emit_to" };
+    constexpr auto EVENT_DEFAULT = std::to_array<std::string_view>({ "listen", "unlisten", "emit", "emit_to" });
 
-    constexpr std::array<std::string_view, 5> IMAGE_DEFAULT = { "new", "from_bytes", "from_path", "rgba", "size" };
+    constexpr auto IMAGE_DEFAULT
+        = std::to_array<std::string_view>({ "new", "from_bytes", "from_path", "rgba", "size" });
 
-    constexpr std::array<std::string_view, 22> MENU_DEFAULT = {
+    constexpr auto MENU_DEFAULT = std::to_array<std::string_view>({
         "new",
         "append",
         "prepend",
@@ -63,9 +64,9 @@ namespace {
         "set_image",
         "set_help_menu",
         "set_window_list_menu",
-    };
+    });
 
-    constexpr std::array<std::string_view, 8> PATH_DEFAULT = {
+    constexpr auto PATH_DEFAULT = std::to_array<std::string_view>({
         "resolve_directory",
         "resolve",
         "normalize",
@@ -74,11 +75,11 @@ namespace {
         "extname",
         "basename",
         "is_absolute",
-    };
+    });
 
-    constexpr std::array<std::string_view, 1> RESOURCES_DEFAULT = { "close" };
+    constexpr auto RESOURCES_DEFAULT = std::to_array<std::string_view>({ "close" });
 
-    constexpr std::array<std::string_view, 12> TRAY_DEFAULT = {
+    constexpr auto TRAY_DEFAULT = std::to_array<std::string_view>({
         "new",
         "get_by_id",
         "remove_by_id",
@@ -91,10 +92,10 @@ namespace {
         "set_image_as_template",
         "set_show_menu_on_left_click",
         "rect",
-    };
+    });
 
-    constexpr std::array<std::string_view, 4> WEBVIEW_DEFAULT = { "list_webviews", "position", "size", "url" };
-    constexpr std::array<std::string_view, 14> WEBVIEW_OTHER = {
+    constexpr auto WEBVIEW_DEFAULT = std::to_array<std::string_view>({ "list_webviews", "position", "size", "url" });
+    constexpr auto WEBVIEW_OTHER = std::to_array<std::string_view>({
         "create",
         "create_window",
         "close",
@@ -109,10 +110,10 @@ namespace {
         "hide",
         "print",
         "set_auto_resize",
-    };
+    });
 
     // A page may ask about a window by default, but changing one needs a grant of its own.
-    constexpr std::array<std::string_view, 28> WINDOW_DEFAULT = {
+    constexpr auto WINDOW_DEFAULT = std::to_array<std::string_view>({
         "list_windows",
         "scale_factor",
         "inner_position",
@@ -141,8 +142,8 @@ namespace {
         "theme",
         "is_on_all_workspaces",
         "is_skipping_taskbar",
-    };
-    constexpr std::array<std::string_view, 51> WINDOW_OTHER = {
+    });
+    constexpr auto WINDOW_OTHER = std::to_array<std::string_view>({
         "create",
         "center",
         "request_attention",
@@ -194,15 +195,15 @@ namespace {
         "set_title_bar_style",
         "set_theme",
         "set_parent",
-    };
+    });
 
-    constexpr std::array<std::string_view, 3> DIALOG_DEFAULT = { "message", "save", "open" };
+    constexpr auto DIALOG_DEFAULT = std::to_array<std::string_view>({ "message", "save", "open" });
 
-    constexpr std::array<std::string_view, 2> OPENER_DEFAULT = { "open_url", "reveal_item" };
-    constexpr std::array<std::string_view, 1> OPENER_OTHER = { "open_path" };
+    constexpr auto OPENER_DEFAULT = std::to_array<std::string_view>({ "open_url", "reveal_item" });
+    constexpr auto OPENER_OTHER = std::to_array<std::string_view>({ "open_path" });
 
-    // The nine sub-tables of the core; the "core" table's default set names their default sets.
-    constexpr std::array<TableCommands, 9> CORE_TABLES = { {
+    // The sub-tables of the core; the "core" table's default set names their default sets.
+    constexpr auto CORE_TABLES = std::to_array<TableCommands>({
         { "core:app", APP_DEFAULT, APP_OTHER },
         { "core:event", EVENT_DEFAULT, {} },
         { "core:image", IMAGE_DEFAULT, {} },
@@ -212,17 +213,18 @@ namespace {
         { "core:tray", TRAY_DEFAULT, {} },
         { "core:webview", WEBVIEW_DEFAULT, WEBVIEW_OTHER },
         { "core:window", WINDOW_DEFAULT, WINDOW_OTHER },
-    } };
+    });
 
     constexpr TableCommands DIALOG_TABLE = { "dialog", DIALOG_DEFAULT, {} };
     constexpr TableCommands OPENER_TABLE = { "opener", OPENER_DEFAULT, OPENER_OTHER };
 
     // Asking and confirming are message boxes too, so their permissions govern the message command.
-    constexpr std::array<std::string_view, 2> DIALOG_MESSAGE_ALIASES = { "ask", "confirm" };
+    constexpr auto DIALOG_MESSAGE_ALIASES = std::to_array<std::string_view>({ "ask", "confirm" });
     constexpr std::string_view DIALOG_MESSAGE_COMMAND = "message";
 
     constexpr std::string_view OPENER_URL_SCOPE = "allow-default-urls";
-    constexpr std::array<std::string_view, 4> OPENER_DEFAULT_URLS = { "mailto:*", "tel:*", "http://*", "https://*" };
+    constexpr auto OPENER_DEFAULT_URLS
+        = std::to_array<std::string_view>({ "mailto:*", "tel:*", "http://*", "https://*" });
 
     constexpr std::string_view DEFAULT_SET = "default";
 

@@ -51,7 +51,7 @@ std::vector<std::string> phrase_list(Json const* value, std::size_t max);
 // `left` is 0; each phrase given lowers `left` by one. Elements that are not strings are skipped.
 std::optional<std::string> next_phrase(Json::const_iterator& position, Json::const_iterator end, std::size_t& left);
 
-// The six variables of the listener child, in their order.
+// The variables of the listener child, in their order.
 std::vector<actions::EnvPair> listener_environment(ListenerSettings const& settings, std::uint32_t parent);
 
 // The call of window.__vaxoHeard with one line.
