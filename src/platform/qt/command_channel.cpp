@@ -16,19 +16,14 @@ namespace {
 
     QByteArray scheme_name()
     {
-        return QByteArray(context::COMMAND_SCHEME.data(), static_cast<qsizetype>(context::COMMAND_SCHEME.size()));
-    }
-
-    QByteArray bytes_of(std::string_view text)
-    {
-        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        return to_qbytes(context::COMMAND_SCHEME);
     }
 
     void add_page_script(QWebEngineProfile& profile, QString const& name, std::string_view source)
     {
         QWebEngineScript script;
         script.setName(name);
-        script.setSourceCode(QString::fromUtf8(bytes_of(source)));
+        script.setSourceCode(to_qstring(source));
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setRunsOnSubFrames(true);
@@ -74,9 +69,9 @@ void CommandChannel::requestStarted(QWebEngineUrlRequestJob* job)
     auto const answer = context::answer_command_call(*m_authority, call);
 
     auto* body = new QBuffer(job);
-    body->setData(bytes_of(answer.body));
+    body->setData(to_qbytes(answer.body));
     body->open(QIODevice::ReadOnly);
-    job->reply(bytes_of(answer.failed ? context::ERROR_CONTENT_TYPE : context::RESULT_CONTENT_TYPE), body);
+    job->reply(to_qbytes(answer.failed ? context::ERROR_CONTENT_TYPE : context::RESULT_CONTENT_TYPE), body);
 }
 
 }

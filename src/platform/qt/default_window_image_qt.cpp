@@ -16,10 +16,10 @@ std::optional<RgbaImage> load_default_window_image()
 
 #else
 
+#include "platform/qt/qt_conversions.h"
+
 #include <QImage>
 #include <QString>
-
-#include <cstring>
 
 // The resource lives in a static library, so it has to be pulled in by name.
 static void init_image_resource()
@@ -44,18 +44,7 @@ std::optional<RgbaImage> load_default_window_image()
         return std::nullopt;
     if (image.width() != IMAGE_SIZE || image.height() != IMAGE_SIZE)
         image = image.scaled(IMAGE_SIZE, IMAGE_SIZE, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(QImage::Format_RGBA8888);
-    if (image.isNull())
-        return std::nullopt;
-
-    RgbaImage out;
-    out.width = IMAGE_SIZE;
-    out.height = IMAGE_SIZE;
-    std::size_t const row_bytes = IMAGE_SIZE * 4;
-    out.pixels.resize(row_bytes * IMAGE_SIZE);
-    for (int row = 0; row < IMAGE_SIZE; ++row)
-        std::memcpy(out.pixels.data() + static_cast<std::size_t>(row) * row_bytes, image.constScanLine(row), row_bytes);
-    return out;
+    return to_rgba_image(image);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/engine_logging.h"
 
 #include "platform/qt/engine_switches.h"
+#include "platform/qt/qt_conversions.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>
@@ -31,8 +32,7 @@ void quiet_engine_logging()
     QLoggingCategory::setFilterRules(QString::fromLatin1(QUIET_RULES));
     QByteArray const current = qgetenv(CHROMIUM_FLAGS);
     qputenv(CHROMIUM_FLAGS,
-        QByteArray::fromStdString(
-            with_quiet_browser_log(qEnvironmentVariableIsSet(CHROMIUM_FLAGS) ? current.constData() : nullptr)));
+        to_qbytes(with_quiet_browser_log(qEnvironmentVariableIsSet(CHROMIUM_FLAGS) ? current.constData() : nullptr)));
 }
 
 }

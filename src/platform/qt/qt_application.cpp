@@ -125,7 +125,7 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
         single_instance = std::make_unique<SingleInstance>(identifier, *m_second_instance);
         if (!single_instance->claim()) {
             std::vector<std::string> const args(argv, argv + argc);
-            bool const handed_over = single_instance->hand_over(args, QDir::currentPath().toStdString());
+            bool const handed_over = single_instance->hand_over(args, to_std(QDir::currentPath()));
             std::cout << (handed_over ? HANDED_OVER : NOT_ANSWERED) << std::endl;
             end_process(0);
         }
@@ -142,8 +142,8 @@ Result<std::unique_ptr<QtApplication>> QtApplicationBuilder::build_app(
     // Web views in several windows share one graphics context.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Names the per-user folders Qt derives (the web engine's storage among them) after the identifier.
-    QCoreApplication::setApplicationName(QString::fromStdString(identifier));
-    QCoreApplication::setApplicationVersion(QString::fromStdString(context.config.app_version));
+    QCoreApplication::setApplicationName(to_qstring(identifier));
+    QCoreApplication::setApplicationVersion(to_qstring(context.config.app_version));
 
     std::unique_ptr<QtApplication> app(new QtApplication);
     // Qt keeps a reference to argc and the argv array for the life of the application.

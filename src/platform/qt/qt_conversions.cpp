@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstring>
 
 namespace vaxo::platform::qt {
 
@@ -26,6 +27,11 @@ std::string to_std(QString const& text)
     return text.toStdString();
 }
 
+QByteArray to_qbytes(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 QString from_path(std::filesystem::path const& path)
 {
 #ifdef _WIN32
@@ -44,9 +50,14 @@ std::filesystem::path to_path(QString const& path)
 #endif
 }
 
+std::string url_text(QUrl const& url)
+{
+    return to_std(url.toString(QUrl::FullyEncoded));
+}
+
 std::optional<Url> to_url(QUrl const& url)
 {
-    auto parsed = parse_url(url.toString(QUrl::FullyEncoded).toStdString());
+    auto parsed = parse_url(url_text(url));
     if (!parsed)
         return std::nullopt;
     return std::move(parsed).value();
@@ -99,6 +110,21 @@ std::optional<QImage> to_qimage(RgbaImage const& image)
     QImage const view(image.pixels.data(), static_cast<int>(image.width), static_cast<int>(image.height),
         static_cast<qsizetype>(image.width) * 4, QImage::Format_RGBA8888);
     return view.copy();
+}
+
+std::optional<RgbaImage> to_rgba_image(QImage const& image)
+{
+    QImage const rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull())
+        return std::nullopt;
+    RgbaImage out;
+    out.width = static_cast<std::uint32_t>(rgba.width());
+    out.height = static_cast<std::uint32_t>(rgba.height());
+    std::size_t const row_bytes = std::size_t { 4 } * out.width;
+    out.pixels.resize(row_bytes * out.height);
+    for (int row = 0; row < rgba.height(); ++row)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(row) * row_bytes, rgba.constScanLine(row), row_bytes);
+    return out;
 }
 
 }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/qt/url_qt.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -24,9 +25,14 @@ namespace vaxo::platform::qt {
 QString to_qstring(std::string_view text);
 std::string to_std(QString const& text);
 
+// Bytes as they are, for Qt's byte arrays (a scheme name, a reply's body).
+QByteArray to_qbytes(std::string_view bytes);
+
 QString from_path(std::filesystem::path const& path);
 std::filesystem::path to_path(QString const& path);
 
+// The address as text, fully encoded, as the port's Url carries it.
+std::string url_text(QUrl const& url);
 // None when the engine hands over an address that does not parse.
 std::optional<Url> to_url(QUrl const& url);
 
@@ -45,5 +51,7 @@ Monitor to_monitor(QScreen const& screen);
 
 // None when the pixels do not fill width * height.
 std::optional<QImage> to_qimage(RgbaImage const& image);
+// Any image as RGBA rows, top to bottom; none when it is null or cannot be converted.
+std::optional<RgbaImage> to_rgba_image(QImage const& image);
 
 }

@@ -200,9 +200,8 @@ Result<std::optional<Monitor>> QtPlatform::primary_monitor()
 
 Result<Url> QtPlatform::webview_url(std::string_view label)
 {
-    return with_window<Result<Url>>(label, [](WebWindow& window) -> Result<Url> {
-        return parse_url(window.web_page().url().toString(QUrl::FullyEncoded).toStdString());
-    });
+    return with_window<Result<Url>>(
+        label, [](WebWindow& window) -> Result<Url> { return parse_url(url_text(window.web_page().url())); });
 }
 
 Status QtPlatform::eval_in_webview(std::string_view label, std::string script)

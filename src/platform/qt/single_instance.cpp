@@ -1,6 +1,7 @@
 #include "platform/qt/single_instance.h"
 
 #include "os/foreground.h"
+#include "platform/qt/qt_conversions.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -54,11 +55,11 @@ namespace {
     {
         QStringList list;
         for (auto const& arg : args)
-            list.append(QString::fromStdString(arg));
+            list.append(to_qstring(arg));
         QByteArray payload;
         QDataStream stream(&payload, QIODevice::WriteOnly);
         stream.setVersion(QDataStream::Qt_6_0);
-        stream << QString::fromStdString(cwd) << list;
+        stream << to_qstring(cwd) << list;
         QByteArray frame(4, '\0');
         qToBigEndian(static_cast<quint32>(payload.size()), frame.data());
         return frame + payload;
@@ -77,9 +78,9 @@ namespace {
         stream.setVersion(QDataStream::Qt_6_0);
         stream >> cwd >> list;
         HandOver out;
-        out.cwd = cwd.toStdString();
+        out.cwd = to_std(cwd);
         for (auto const& arg : list)
-            out.args.push_back(arg.toStdString());
+            out.args.push_back(to_std(arg));
         return out;
     }
 
@@ -89,7 +90,7 @@ SingleInstance::SingleInstance(std::string const& identifier, SecondInstanceHand
     : m_handler(std::move(handler))
     , m_folder(per_user_folder())
 {
-    QString const id = QString::fromStdString(identifier);
+    QString const id = to_qstring(identifier);
     m_server_name = server_name_in(m_folder, id);
     m_lock_path = m_folder + QLatin1Char('/') + id + QStringLiteral("-sim.lock");
     m_lock = std::make_unique<QLockFile>(m_lock_path);

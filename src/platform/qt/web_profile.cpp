@@ -23,7 +23,7 @@ namespace {
         QByteArray flags = qgetenv(CHROMIUM_FLAGS);
         if (!flags.isEmpty())
             flags.append(' ');
-        flags.append(browser_args.data(), static_cast<qsizetype>(browser_args.size()));
+        flags.append(to_qbytes(browser_args));
         qputenv(CHROMIUM_FLAGS, flags);
     }
 
