@@ -94,7 +94,7 @@ int main()
     }
     fs::path const home = pattern;
     vaxo::testing::FakeFolders folders;
-    using vaxo::platform::KnownFolder;
+    using vaxo::KnownFolder;
     std::pair<KnownFolder, char const*> const known[] = { { KnownFolder::desktop, "Desktop" },
         { KnownFolder::documents, "Documents" }, { KnownFolder::downloads, "Downloads" },
         { KnownFolder::pictures, "Pictures" }, { KnownFolder::videos, "Videos" }, { KnownFolder::music, "Music" } };

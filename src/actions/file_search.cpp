@@ -15,13 +15,13 @@ namespace vaxo::actions {
 namespace {
 
     // Pushed in this order onto a last-in, first-out stack, so Music is searched first.
-    constexpr platform::KnownFolder ROOTS[] = {
-        platform::KnownFolder::desktop,
-        platform::KnownFolder::documents,
-        platform::KnownFolder::downloads,
-        platform::KnownFolder::pictures,
-        platform::KnownFolder::videos,
-        platform::KnownFolder::music,
+    constexpr KnownFolder ROOTS[] = {
+        KnownFolder::desktop,
+        KnownFolder::documents,
+        KnownFolder::downloads,
+        KnownFolder::pictures,
+        KnownFolder::videos,
+        KnownFolder::music,
     };
 
     bool is_skipped(std::string_view name)

@@ -45,7 +45,7 @@ bool is_writable_text(std::string_view extension)
 
 Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text_in)
 {
-    auto const home = folders.known_folder(platform::KnownFolder::profile);
+    auto const home = folders.known_folder(KnownFolder::profile);
     if (!home)
         return make_error(std::string(NO_HOME));
     // The system would read a path only up to a NUL, which would make it name another file.
@@ -91,10 +91,10 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
 
 bool lies_in_user_folders(platform::Folders& folders, std::filesystem::path const& canonical)
 {
-    auto const home = folders.known_folder(platform::KnownFolder::profile);
+    auto const home = folders.known_folder(KnownFolder::profile);
     if (path_starts_with_folder(canonical_or_none(home), canonical))
         return true;
-    auto const documents = folders.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(KnownFolder::documents);
     if (!documents)
         return false;
     return path_starts_with_folder(canonical_or_none(*documents / path_from_text(APP_FOLDER_NAME)), canonical);
@@ -102,7 +102,7 @@ bool lies_in_user_folders(platform::Folders& folders, std::filesystem::path cons
 
 Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
 {
-    auto const documents = folders.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(KnownFolder::documents);
     if (!documents)
         return make_error(std::string(NO_DOCUMENTS));
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
@@ -115,7 +115,7 @@ Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
 
 void remove_file_action_leftovers(platform::Folders& folders)
 {
-    auto const documents = folders.known_folder(platform::KnownFolder::documents);
+    auto const documents = folders.known_folder(KnownFolder::documents);
     if (!documents)
         return;
     auto const folder = *documents / path_from_text(APP_FOLDER_NAME);

@@ -2,10 +2,10 @@
 
 #include "context/permissions.h"
 #include "context/semver.h"
-#include "platform/image.h"
 #include "platform/url.h"
 #include "support/json.h"
 #include "support/result.h"
+#include "support/rgba_image.h"
 
 #include <functional>
 #include <map>
@@ -73,19 +73,19 @@ enum class PageBridgeMode { plain, isolation };
 struct ApplicationContext {
     AppConfiguration config;
     std::unique_ptr<AssetTable const> assets;
-    std::optional<platform::RgbaImage> default_window_image; // the tray entry's image too
+    std::optional<RgbaImage> default_window_image; // the tray entry's image too
     PackageDescription package;
     // Shared so that the adapter's command channel can keep it for the life of the process.
     std::shared_ptr<PermissionAuthority const> permissions;
 
     std::vector<std::uint8_t> app_image; // none
-    std::optional<platform::RgbaImage> tray_image; // none: the tray takes the default window image
+    std::optional<RgbaImage> tray_image; // none: the tray takes the default window image
     PageBridgeMode bridge_mode = PageBridgeMode::plain;
     std::vector<std::string> plugin_scripts; // none
 };
 
 using UrlParser = std::function<Result<platform::Url>(std::string_view)>;
-using WindowImageLoader = std::function<std::optional<platform::RgbaImage>()>;
+using WindowImageLoader = std::function<std::optional<RgbaImage>()>;
 
 // What building needs from the platform; the context thread passes the real ones.
 struct ContextServices {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/image.h"
+#include "support/rgba_image.h"
 
 #include <optional>
 
@@ -8,6 +8,6 @@ namespace vaxo::os {
 
 // Windows only: the executable's icon group 32512 at the system's large-icon size, as pixels.
 // None on any failure, and nothing is reported: the caller goes on without an image.
-std::optional<platform::RgbaImage> load_icon_resource_image();
+std::optional<RgbaImage> load_icon_resource_image();
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform.h"
+#include "support/known_folder.h"
 
 #include <filesystem>
 #include <optional>

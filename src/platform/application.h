@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/image.h"
 #include "support/result.h"
+#include "support/rgba_image.h"
 
 #include <functional>
 #include <memory>

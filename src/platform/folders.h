@@ -1,11 +1,11 @@
 #pragma once
 
+#include "support/known_folder.h"
+
 #include <filesystem>
 #include <optional>
 
 namespace vaxo::platform {
-
-enum class KnownFolder { profile, desktop, documents, downloads, pictures, videos, music };
 
 // The port's folders: where the user's folders and the program's data lie. Only these come through
 // the port, so tests point them at temporary folders; plain file work uses the file system directly.

@@ -47,7 +47,7 @@ namespace {
 
 std::optional<std::filesystem::path> recordings_folder(AppState& state)
 {
-    auto const videos = state.folders.known_folder(platform::KnownFolder::videos);
+    auto const videos = state.folders.known_folder(KnownFolder::videos);
     if (!videos)
         return std::nullopt;
     auto folder = *videos / RECORDINGS_FOLDER;

@@ -12,7 +12,7 @@ namespace vaxo::testing {
 // Folders the test names, usually temporary ones; the others are unknown.
 class FakeFolders : public platform::Folders, public FakeCalls {
 public:
-    std::optional<std::filesystem::path> known_folder(platform::KnownFolder folder) override
+    std::optional<std::filesystem::path> known_folder(KnownFolder folder) override
     {
         std::lock_guard lock(m_lock);
         auto it = known.find(folder);
@@ -26,7 +26,7 @@ public:
         return app_data;
     }
 
-    std::map<platform::KnownFolder, std::filesystem::path> known;
+    std::map<KnownFolder, std::filesystem::path> known;
     std::optional<std::filesystem::path> app_data;
 };
 

@@ -70,8 +70,8 @@ int main(int argc, char** argv)
     auto const journal = home / "Documents" / "journal.txt";
 
     testing::FakePlatform platform;
-    platform.folders.known[platform::KnownFolder::profile] = home;
-    platform.folders.known[platform::KnownFolder::documents] = home / "Documents";
+    platform.folders.known[KnownFolder::profile] = home;
+    platform.folders.known[KnownFolder::documents] = home / "Documents";
     platform.folders.app_data = root / "appdata";
     platform::WindowSettings orb;
     orb.label = std::string(shell::ORB);

@@ -107,7 +107,7 @@ namespace {
 
 }
 
-std::optional<platform::RgbaImage> load_icon_resource_image()
+std::optional<RgbaImage> load_icon_resource_image()
 {
     int const width = large_icon_metric(SM_CXICON);
     int const height = large_icon_metric(SM_CYICON);
@@ -134,7 +134,7 @@ std::optional<platform::RgbaImage> load_icon_resource_image()
         std::move(colour.value()), [&] { return read_bitmap_pixels(handles.mask(), width, height); });
     if (!pixels)
         return std::nullopt;
-    return platform::RgbaImage { std::move(pixels.value()), static_cast<std::uint32_t>(width),
+    return RgbaImage { std::move(pixels.value()), static_cast<std::uint32_t>(width),
         static_cast<std::uint32_t>(height) };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/image.h"
+#include "support/rgba_image.h"
 
 #include <optional>
 

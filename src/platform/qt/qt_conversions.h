@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/image.h"
 #include "platform/platform.h"
 #include "platform/qt/url_qt.h"
+#include "support/rgba_image.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -20,7 +20,6 @@ namespace {
 using namespace vaxo;
 using namespace vaxo::testing;
 
-using platform::KnownFolder;
 using vaxo::platform::qt::QtPlatform;
 
 TEST(QtFolders, KnownFoldersAndTheDataFolderFollowTheUsersFolders)

@@ -14,9 +14,9 @@ using namespace vaxo::testing;
 using vaxo::platform::qt::QtMenuItem;
 using vaxo::platform::qt::QtPlatform;
 
-platform::RgbaImage orb_image()
+RgbaImage orb_image()
 {
-    platform::RgbaImage image;
+    RgbaImage image;
     image.width = 32;
     image.height = 32;
     image.pixels.assign(4u * 32 * 32, 0xff);

@@ -364,7 +364,7 @@ TEST_F(FileActions, CreateFolderMakesAndAlwaysOpensIt)
 
 TEST_F(FileActions, AppFolderErrorsReachTheCreatingActions)
 {
-    platform.folders.known.erase(platform::KnownFolder::documents);
+    platform.folders.known.erase(KnownFolder::documents);
     EXPECT_EQ(error(action_create_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
     EXPECT_EQ(error(action_create_folder(context, { { "name", "a" } })), "couldn't find your Documents folder");
     EXPECT_EQ(error(action_write_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");

@@ -179,12 +179,12 @@ TEST_F(FindFiles, StopsAtTheSixtyThousandAndFirstEntry)
 TEST_F(FindFiles, SearchesNestedRootsTwiceAndSkipsWhatCannotBeListed)
 {
     std::filesystem::create_directories(documents() / "Music");
-    platform.folders.known[platform::KnownFolder::music] = documents() / "Music";
+    platform.folders.known[KnownFolder::music] = documents() / "Music";
     touch(documents() / "Music" / "hit.mp3");
-    platform.folders.known[platform::KnownFolder::pictures] = root / "missing";
-    platform.folders.known.erase(platform::KnownFolder::videos);
+    platform.folders.known[KnownFolder::pictures] = root / "missing";
+    platform.folders.known.erase(KnownFolder::videos);
     touch(root / "hit not a folder");
-    platform.folders.known[platform::KnownFolder::downloads] = root / "hit not a folder";
+    platform.folders.known[KnownFolder::downloads] = root / "hit not a folder";
     auto const hits = find_files(platform.folders, "hit");
     EXPECT_EQ(
         hits, (Words { (documents() / "Music" / "hit.mp3").string(), (documents() / "Music" / "hit.mp3").string() }));

@@ -220,18 +220,18 @@ TEST_F(ResolveUserPath, NeedsAProfileFolderAndCanonicalisesIt)
 {
     // A profile named through a link still contains what lies under its real place.
     std::filesystem::create_directory_symlink(home, root / "me-link");
-    platform.folders.known[platform::KnownFolder::profile] = root / "me-link";
+    platform.folders.known[KnownFolder::profile] = root / "me-link";
     write_file(home / "a.txt", "x");
     auto const through_link = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_TRUE(through_link) << through_link.message();
 
-    platform.folders.known.erase(platform::KnownFolder::profile);
+    platform.folders.known.erase(KnownFolder::profile);
     auto const none = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_FALSE(none);
     EXPECT_EQ(none.message(), "no home folder");
 
     // A profile that cannot be canonicalised is compared as the system named it.
-    platform.folders.known[platform::KnownFolder::profile] = root / "gone";
+    platform.folders.known[KnownFolder::profile] = root / "gone";
     auto const gone = resolve_user_path(platform.folders, (home / "a.txt").string());
     ASSERT_FALSE(gone);
     EXPECT_EQ(gone.message(), "Vaxo only looks inside your own user folder");
@@ -302,7 +302,7 @@ TEST_F(AppDocumentsFolder, ReportsWhatStopsIt)
     ASSERT_FALSE(blocked);
     EXPECT_NE(blocked.message().find(" (os error "), std::string::npos) << blocked.message();
 
-    platform.folders.known.erase(platform::KnownFolder::documents);
+    platform.folders.known.erase(KnownFolder::documents);
     auto const none = app_documents_folder(platform.folders);
     ASSERT_FALSE(none);
     EXPECT_FALSE(none.message().empty());

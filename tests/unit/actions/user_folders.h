@@ -25,7 +25,6 @@ protected:
         home = root / "home" / "me";
         outside = root / "outside";
         std::filesystem::create_directories(outside);
-        using platform::KnownFolder;
         std::pair<KnownFolder, char const*> const known[] = {
             { KnownFolder::desktop, "Desktop" },
             { KnownFolder::documents, "Documents" },

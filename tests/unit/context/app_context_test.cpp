@@ -23,12 +23,12 @@ namespace {
         return url;
     }
 
-    platform::RgbaImage small_image()
+    RgbaImage small_image()
     {
         return { std::vector<std::uint8_t>(4 * 2 * 2, 0xAB), 2, 2 };
     }
 
-    ContextServices services_with_image(std::optional<platform::RgbaImage> image)
+    ContextServices services_with_image(std::optional<RgbaImage> image)
     {
         return { fake_parse_url, [image] { return image; } };
     }
@@ -105,7 +105,7 @@ namespace {
             },
             [&] {
                 ++image_loads;
-                return std::optional<platform::RgbaImage> {};
+                return std::optional<RgbaImage> {};
             },
         };
         auto const built = build_app_context(AssetTable {}, services);

@@ -12,8 +12,8 @@ class Recordings : public ShellTest {
 protected:
     Recordings()
     {
-        platform.folders.known[platform::KnownFolder::videos] = folder / "Videos";
-        platform.folders.known[platform::KnownFolder::downloads] = folder / "Downloads";
+        platform.folders.known[KnownFolder::videos] = folder / "Videos";
+        platform.folders.known[KnownFolder::downloads] = folder / "Downloads";
         recordings = folder / "Videos" / "Vaxo Recordings";
     }
 
@@ -75,7 +75,7 @@ TEST_F(Recordings, TwoDownloadsStartedTogetherNeverShareAName)
 
 TEST_F(Recordings, LeavesTheEnginesDestinationWithoutAVideosFolder)
 {
-    platform.folders.known.erase(platform::KnownFolder::videos);
+    platform.folders.known.erase(KnownFolder::videos);
     auto const proposed = folder / "Downloads" / "clip.webm";
     platform::DownloadRequested request { "blob:x", proposed };
     EXPECT_TRUE(on_orb_download_requested(state, request));

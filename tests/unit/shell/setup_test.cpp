@@ -146,7 +146,7 @@ TEST_F(Setup, ReadsTheConsent)
 TEST_F(Setup, ClearsWhatReplacementsCutShortLeftBesideTheStateFilesAndInTheVaxoFolder)
 {
     auto const vaxo = folder / "Documents" / "Vaxo";
-    platform.folders.known[platform::KnownFolder::documents] = folder / "Documents";
+    platform.folders.known[KnownFolder::documents] = folder / "Documents";
     std::filesystem::create_directories(*platform.folders.app_data);
     std::filesystem::create_directories(vaxo / "plans");
     write_file(consent_file(), "yes");
@@ -327,7 +327,7 @@ TEST_F(Setup, CreatesTheTrayMenuAndEntry)
 
 TEST_F(Setup, TheTrayShowsTheDefaultWindowImage)
 {
-    context.default_window_image = platform::RgbaImage {};
+    context.default_window_image = RgbaImage {};
     ASSERT_TRUE(setup_app(state));
     EXPECT_TRUE(platform.application.tray->image);
 }

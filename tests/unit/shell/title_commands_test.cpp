@@ -205,7 +205,7 @@ TEST_F(TitleCommands, HandOffsWithoutTheirReceiversDoNothing)
     EXPECT_TRUE(platform.windows.created.empty());
 
     // With one, the same title reaches the recordings, whose folder opens for a file not saved there.
-    platform.folders.known[platform::KnownFolder::videos] = folder / "Videos";
+    platform.folders.known[KnownFolder::videos] = folder / "Videos";
     on_orb_title(state, title);
     EXPECT_TRUE(platform.opener.revealed.empty());
     EXPECT_EQ(

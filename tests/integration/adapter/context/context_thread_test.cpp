@@ -7,7 +7,7 @@
 namespace vaxo::context {
 namespace {
 
-    bool is_opaque(platform::RgbaImage const& image, std::uint32_t x, std::uint32_t y)
+    bool is_opaque(RgbaImage const& image, std::uint32_t x, std::uint32_t y)
     {
         return image.pixels[(y * image.width + x) * 4 + 3] == 0xFF;
     }
