@@ -73,10 +73,10 @@ void spawn_and_wait_output(benchmark::State& state)
     standin();
     auto const command = vaxo::actions::powershell_command(SCRIPT, {});
     for (auto _ : state) {
-        auto child = vaxo::platform::spawn_process(command);
+        auto child = vaxo::os::spawn_process(command);
         if (!child)
             state.SkipWithError("spawn failed");
-        auto output = vaxo::platform::wait_process_output(std::move(*child));
+        auto output = vaxo::os::wait_process_output(std::move(*child));
         if (!output || output->out != "hello\r\n")
             state.SkipWithError("unexpected output");
         benchmark::DoNotOptimize(output);

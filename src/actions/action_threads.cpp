@@ -4,7 +4,7 @@
 
 namespace vaxo::actions {
 
-ActionThreads::ActionThreads(Limits limits, platform::ThreadStarter start)
+ActionThreads::ActionThreads(Limits limits, os::ThreadStarter start)
     : ThreadPool(limits, std::move(start))
 {
 }

@@ -19,10 +19,10 @@ inline constexpr std::size_t MAX_WAITING_REQUESTS = 1024;
 
 // The request threads. Detached, so whoever owns what they reach (the platform, the consent, the
 // gate) waits for wait_until_idle before letting it go.
-class ActionThreads : public platform::ThreadPool {
+class ActionThreads : public os::ThreadPool {
 public:
     explicit ActionThreads(Limits limits = { .threads = MAX_REQUEST_THREADS, .waiting = MAX_WAITING_REQUESTS },
-        platform::ThreadStarter start = platform::start_detached_thread);
+        os::ThreadStarter start = os::start_detached_thread);
 };
 
 }

@@ -25,7 +25,7 @@ namespace {
     // A request that waits for a thread holds only its text, which the engine keeps to 4,096
     // characters, and is parsed again once it runs: parsed, a title can take thirty times its size,
     // and a thousand of them may wait.
-    std::optional<platform::ThreadPool::Refusal> hand_over(
+    std::optional<os::ThreadPool::Refusal> hand_over(
         ActionThreads& threads, ActionContext context, std::string id, std::string text)
     {
         return threads.run([context = std::move(context), id = std::move(id), text = std::move(text)]() mutable {
@@ -82,7 +82,7 @@ void on_pc_command(ActionThreads& threads, ActionContext context, std::string_vi
     platform::Windows& windows = context.windows;
     std::string const window = context.window;
     std::string refused_id = id;
-    std::optional<platform::ThreadPool::Refusal> refused;
+    std::optional<os::ThreadPool::Refusal> refused;
     try {
         refused = hand_over(threads, std::move(context), std::move(id), std::move(text));
     } catch (std::bad_alloc const&) {

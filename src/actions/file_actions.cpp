@@ -54,16 +54,16 @@ namespace {
 
     // What open_path and the "open" of a write both ask before the shell is handed a path: a kind
     // of file that would run is never opened, whatever its name.
-    Status check_openable(platform::CheckedPath const& target)
+    Status check_openable(os::CheckedPath const& target)
     {
         if (extension_in(BLOCKED_EXTENSIONS, file_extension(target.path)))
             return make_error(error_text(NO_PROGRAMS));
-        auto const kind = platform::kind_for_opening(target);
+        auto const kind = os::kind_for_opening(target);
         if (!kind)
             return kind.error();
-        if (*kind == platform::OpenKind::runs)
+        if (*kind == os::OpenKind::runs)
             return make_error(error_text(NO_PROGRAMS));
-        if (*kind == platform::OpenKind::other)
+        if (*kind == os::OpenKind::other)
             return make_error(error_text(ONLY_OPENS_FILES_AND_FOLDERS));
         return {};
     }
@@ -74,7 +74,7 @@ namespace {
     {
         if (!asked)
             return;
-        auto const target = platform::resolve_checked_path(path);
+        auto const target = os::resolve_checked_path(path);
         if (target && check_openable(*target))
             (void)context.opener.open_path_with_shell(target->path);
     }
@@ -107,15 +107,15 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
         return target.error();
     if (!extension_in(TEXT_EXTENSIONS, file_extension(target->path)))
         return make_error(error_text(ONLY_READS_TEXT));
-    auto const metadata = platform::file_metadata(target->path);
+    auto const metadata = os::file_metadata(target->path);
     if (!metadata)
         return metadata.error();
     if (!metadata->is_regular)
-        return make_error(std::string(platform::NOT_A_FILE));
+        return make_error(std::string(os::NOT_A_FILE));
     if (metadata->size > MAX_READ_BYTES)
         return make_error(error_text(TOO_BIG));
     // The file may grow between the size check and the read; one byte past the limit tells.
-    auto const bytes = platform::read_checked_file(*target, MAX_READ_BYTES + 1);
+    auto const bytes = os::read_checked_file(*target, MAX_READ_BYTES + 1);
     if (!bytes)
         return bytes.error();
     if (bytes->size() > MAX_READ_BYTES)
@@ -154,7 +154,7 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_WRITES_TEXT));
     // Where the links lead, so that a link inside the folder is written through, not replaced.
-    if (auto written = platform::rewrite_checked_file(target->checked, content); !written)
+    if (auto written = os::rewrite_checked_file(target->checked, content); !written)
         return written.error();
     lock.unlock();
     open_if_asked(context, open, file);
@@ -176,7 +176,7 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
         return make_error(error_text(OUTSIDE_USER_FOLDER));
     if (!is_writable_text(file_extension(file)))
         return make_error(error_text(ONLY_ADDS_TO_TEXT));
-    auto const appended = platform::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
+    auto const appended = os::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
         return text;
@@ -204,9 +204,9 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     // the exclusive creation (or a dangling link) moves on to the next number.
     for (std::uint32_t n = 1;; ++n) {
         auto const candidate = *folder / path_from_text(numbered_name(name, n));
-        if (platform::file_metadata(candidate))
+        if (os::file_metadata(candidate))
             continue;
-        auto const created = platform::create_new_file(candidate, content);
+        auto const created = os::create_new_file(candidate, content);
         if (!created)
             return created.error();
         if (!*created)
@@ -227,7 +227,7 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     if (!folder)
         return folder.error();
     auto const path = *folder / path_from_text(name);
-    if (auto created = platform::create_folder_all(path); !created)
+    if (auto created = os::create_folder_all(path); !created)
         return created.error();
     lock.unlock();
     (void)context.opener.open_path_with_shell(path);

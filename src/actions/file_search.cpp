@@ -52,12 +52,12 @@ namespace {
     }
 
 #ifdef _WIN32
-    std::string name_text(platform::NativeStringView name)
+    std::string name_text(os::NativeStringView name)
     {
         return path_text(std::filesystem::path(name));
     }
 #else
-    std::string name_text(platform::NativeStringView name)
+    std::string name_text(os::NativeStringView name)
     {
         if (is_ascii(name))
             return std::string(name);
@@ -75,8 +75,7 @@ namespace {
         std::string lowered;
 
         // One entry of a listing; false ends the listing.
-        bool visit(std::filesystem::path const& folder, unsigned depth, platform::NativeStringView entry,
-            platform::EntryKind kind)
+        bool visit(std::filesystem::path const& folder, unsigned depth, os::NativeStringView entry, os::EntryKind kind)
         {
             ++seen;
             if (seen > MAX_ENTRIES_SEEN || hits.size() >= MAX_HITS) {
@@ -88,7 +87,7 @@ namespace {
                 return true;
             lower_name(name, lowered);
             bool const hit = contains_all(lowered, words);
-            bool const enter = depth < MAX_DEPTH && kind == platform::EntryKind::folder;
+            bool const enter = depth < MAX_DEPTH && kind == os::EntryKind::folder;
             if (!hit && !enter)
                 return true;
             std::filesystem::path full = folder / std::filesystem::path(entry);
@@ -137,9 +136,8 @@ std::vector<std::string> find_files(platform::Folders& folders, std::string_view
         unsigned const depth = search.stack.back().second;
         search.stack.pop_back();
         // A folder that cannot be listed is left out without a word.
-        (void)list_folder(folder, [&](platform::NativeStringView entry, platform::EntryKind kind) {
-            return search.visit(folder, depth, entry, kind);
-        });
+        (void)list_folder(folder,
+            [&](os::NativeStringView entry, os::EntryKind kind) { return search.visit(folder, depth, entry, kind); });
     }
     return std::move(search.hits);
 }

@@ -28,8 +28,8 @@ std::vector<std::string> query_words(std::string_view text);
 // Folders are listed by `list_folder`, the system's listing unless a test needs a folder that
 // cannot be listed whoever runs it.
 using ListFolder = std::function<Status(
-    std::filesystem::path const&, std::function<bool(platform::NativeStringView, platform::EntryKind)> const&)>;
+    std::filesystem::path const&, std::function<bool(os::NativeStringView, os::EntryKind)> const&)>;
 std::vector<std::string> find_files(
-    platform::Folders& folders, std::string_view query, ListFolder const& list_folder = vaxo::platform::list_directory);
+    platform::Folders& folders, std::string_view query, ListFolder const& list_folder = vaxo::os::list_directory);
 
 }

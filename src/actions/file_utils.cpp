@@ -43,7 +43,7 @@ bool is_writable_text(std::string_view extension)
     return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(READ_ONLY_TEXT_EXTENSIONS, extension);
 }
 
-Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text_in)
+Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text_in)
 {
     auto const home = folders.known_folder(KnownFolder::profile);
     if (!home)
@@ -51,7 +51,7 @@ Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std:
     // The system would read a path only up to a NUL, which would make it name another file.
     if (path_text_in.find('\0') != std::string::npos)
         return make_error(std::string(DOESNT_EXIST));
-    auto target = platform::resolve_checked_path(path_from_text(path_text_in));
+    auto target = os::resolve_checked_path(path_from_text(path_text_in));
     if (!target)
         return make_error(std::string(DOESNT_EXIST));
     auto const root = canonical_or_none(home).value_or(*home);
@@ -83,7 +83,7 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
     if (!folder)
         return folder.error();
     auto file = *folder / path_from_text(name);
-    auto checked = platform::resolve_checked_path(file);
+    auto checked = os::resolve_checked_path(file);
     if (!checked)
         return make_error("there's no file called " + name + " in Documents\\Vaxo");
     return TargetFile { std::move(file), std::move(checked).value() };
@@ -106,7 +106,7 @@ Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
     if (!documents)
         return make_error(std::string(NO_DOCUMENTS));
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
-    if (auto created = platform::create_folder_all(folder); !created)
+    if (auto created = os::create_folder_all(folder); !created)
         return created.error();
     if (!lies_in_documents(*documents, folder))
         return make_error(std::string(OUTSIDE_USER_FOLDER));
@@ -120,7 +120,7 @@ void remove_file_action_leftovers(platform::Folders& folders)
         return;
     auto const folder = *documents / path_from_text(APP_FOLDER_NAME);
     if (lies_in_documents(*documents, folder))
-        platform::remove_replace_leftovers(folder, platform::Subfolders::include);
+        os::remove_replace_leftovers(folder, os::Subfolders::include);
 }
 
 std::string sanitize_file_name(std::string_view text)
@@ -148,7 +148,7 @@ bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder,
     if (!folder)
         return false;
     return path_is_inside(
-        platform::NativeStringView(folder->native()), platform::NativeStringView(path.native()), NATIVE_PATH_STYLE);
+        os::NativeStringView(folder->native()), os::NativeStringView(path.native()), NATIVE_PATH_STYLE);
 }
 
 bool canonical_path_is_inside(std::filesystem::path const& folder, std::filesystem::path const& path)
@@ -161,7 +161,7 @@ std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesy
 {
     if (!path)
         return std::nullopt;
-    auto canonical = platform::canonicalize_path(*path);
+    auto canonical = os::canonicalize_path(*path);
     if (!canonical)
         return std::nullopt;
     return std::move(canonical).value();

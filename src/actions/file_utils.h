@@ -66,12 +66,12 @@ bool is_writable_text(std::string_view extension);
 // was found there; or "no home folder", "that file or folder doesn't exist", "Vaxo only looks
 // inside your own user folder". The text is used as it is: not trimmed, relative to the current
 // folder when relative.
-Result<platform::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text);
+Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text);
 
 // The file a rewriting or adding action works on.
 struct TargetFile {
     std::filesystem::path shown; // as replies name it: canonical by "path", plain by "name"
-    platform::CheckedPath checked; // where its links lead, and what is there: what the rules look at
+    os::CheckedPath checked; // where its links lead, and what is there: what the rules look at
 };
 
 // The file a rewriting or adding request names, as the page gave it: a path, or a name in

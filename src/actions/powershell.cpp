@@ -20,14 +20,14 @@ namespace {
 
 }
 
-platform::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs)
+os::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs)
 {
     std::string full(SCRIPT_PREFIX);
     full += script;
-    auto command = platform::process_command("powershell.exe",
+    auto command = os::process_command("powershell.exe",
         { "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-EncodedCommand",
             base64_encode(to_utf16le(full)) });
-    command.creation_flags = platform::CREATE_NO_WINDOW_FLAG;
+    command.creation_flags = os::CREATE_NO_WINDOW_FLAG;
     for (auto const& pair : envs)
         command.env.emplace_back(pair.name, pair.value);
     return command;
@@ -42,17 +42,17 @@ std::string powershell_output_text(std::string_view out, std::string_view err)
     return trim(text + "\n" + errors);
 }
 
-void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChannel::Sender sender)
+void wait_powershell_output(std::shared_ptr<os::Child> child, WaiterChannel::Sender sender)
 {
-    auto output = platform::read_process_output(*child);
+    auto output = os::read_process_output(*child);
     if (!output) {
         // The runner learns at once that nothing will come and stops the tree; the end is still
         // collected here afterwards.
         sender.close();
-        (void)platform::wait_process(*child);
+        (void)os::wait_process(*child);
         return;
     }
-    auto status = platform::wait_process(*child);
+    auto status = os::wait_process(*child);
     if (!status) {
         sender.send(status.error());
         return;
@@ -68,19 +68,19 @@ std::chrono::steady_clock::time_point powershell_deadline(
 }
 
 Result<std::string> collect_powershell(
-    platform::Child child, std::uint64_t seconds, platform::ThreadStarter const& start_thread, Clock const& now)
+    os::Child child, std::uint64_t seconds, os::ThreadStarter const& start_thread, Clock const& now)
 {
     // The waiter owns the child; the runner keeps only the handle through which it can stop the
     // tree, which does nothing once the waiter has collected the child's end.
     auto const process = child.process();
-    auto shared_child = std::make_shared<platform::Child>(std::move(child));
+    auto shared_child = std::make_shared<os::Child>(std::move(child));
     auto [sender, receiver] = WaiterChannel::make();
     auto shared_sender = std::make_shared<WaiterChannel::Sender>(std::move(sender));
     auto started = start_thread(
         [shared_child, shared_sender] { wait_powershell_output(shared_child, std::move(*shared_sender)); });
     if (!started) {
-        platform::stop_process_tree(*process);
-        (void)platform::wait_process(*shared_child);
+        os::stop_process_tree(*process);
+        (void)os::wait_process(*shared_child);
         return make_error("couldn't wait for PowerShell: " + started.message());
     }
     shared_child.reset();
@@ -88,7 +88,7 @@ Result<std::string> collect_powershell(
 
     auto message = receiver.recv_until(powershell_deadline(now(), seconds));
     if (!message) {
-        platform::stop_process_tree(*process);
+        os::stop_process_tree(*process);
         return make_error(stopped_after(seconds));
     }
     if (!*message)
@@ -106,7 +106,7 @@ Result<std::string> run_powershell(
 Result<std::string> run_powershell(
     PowerShellSlots::Slot const&, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
 {
-    auto child = platform::spawn_process(powershell_command(script, envs));
+    auto child = os::spawn_process(powershell_command(script, envs));
     if (!child)
         return make_error("couldn't start PowerShell: " + child.message());
     return collect_powershell(std::move(*child), seconds);

@@ -30,7 +30,7 @@ inline constexpr std::string_view SCRIPT_PREFIX
 
 // A hidden powershell.exe that runs SCRIPT_PREFIX and the script as an encoded command, with the
 // program's environment plus the pairs. Builds; starts nothing.
-platform::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs);
+os::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs);
 
 // Runs a fixed script in a hidden powershell.exe under a time-out that stops the whole process
 // tree; returns the cleaned output or a short error text. First waits for a turn among the PowerShell slots;
@@ -44,12 +44,12 @@ Result<std::string> run_powershell(
     PowerShellSlots::Slot const& turn, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
 
 // The one message of a waiter thread: the child's output, or the error that ended the wait.
-using WaiterMessage = Result<platform::ProcessOutput>;
+using WaiterMessage = Result<os::ProcessOutput>;
 using WaiterChannel = OneShotChannel<WaiterMessage>;
 
 // The body of the waiter thread: collects the child's output and end, and sends it. Sends nothing
 // when a pipe cannot be read. The runner may be gone by then; the message is then dropped.
-void wait_powershell_output(std::shared_ptr<platform::Child> child, WaiterChannel::Sender sender);
+void wait_powershell_output(std::shared_ptr<os::Child> child, WaiterChannel::Sender sender);
 
 // Far beyond any time-out in use, and small enough that adding it to the clock cannot overflow.
 inline constexpr std::uint64_t LONGEST_WAIT_SECONDS = 100ull * 365 * 24 * 3600;
@@ -63,9 +63,8 @@ std::chrono::steady_clock::time_point powershell_deadline(
 // deadline is read from are parameters, so that a failing starter and a deadline already passed
 // can be tried.
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
-Result<std::string> collect_powershell(platform::Child child, std::uint64_t seconds,
-    platform::ThreadStarter const& start_thread = platform::spawn_thread,
-    Clock const& now = std::chrono::steady_clock::now);
+Result<std::string> collect_powershell(os::Child child, std::uint64_t seconds,
+    os::ThreadStarter const& start_thread = os::spawn_thread, Clock const& now = std::chrono::steady_clock::now);
 
 // The text of a child's output: standard output, with standard error joined after a line feed
 // unless it is PowerShell's serialised error stream; decoded leniently and trimmed.

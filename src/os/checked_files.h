@@ -14,7 +14,7 @@
 // that gives both the canonical path and the identity of what is there, and each use opens the
 // file again without following a link in its last name and confirms from that handle that it is
 // still the file that was checked.
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // Which file a name leads to: its volume (device) and its number there. Every name of one file
 // shares it; a file put in another's place has another.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 // Desktop launchers (freedesktop desktop entries) run their command when the desktop opens them,
 // and desktops tell them by their content as well as by the name ".desktop".
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // How much of a file is read to tell. Desktops look at the first few dozen bytes; launchers written
 // by hand may start with comments, and 64 KiB is far more than any takes, yet little to read before

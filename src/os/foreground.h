@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // Lets the process with this id take the foreground when it next asks. Windows refuses a
 // background process that brings its own window forward unless the foreground process allowed

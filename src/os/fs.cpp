@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

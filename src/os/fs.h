@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // The operating system's message for an error code followed by " (os error N)", as the page sees it.
 std::string os_error_text(std::error_code const& error);
@@ -22,7 +22,7 @@ Result<std::filesystem::path> canonicalize_path(std::filesystem::path const& pat
 
 }
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // What a folder listing says about one entry, without a further call on the file system.
 enum class EntryKind {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // The user's folders as the operating system names them (Windows' known folders; on Linux the XDG
 // user folders, the profile being $HOME). None when the system cannot name one.

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 ProcessCommand process_command(std::string program, std::vector<std::string> args)
 {

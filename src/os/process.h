@@ -15,7 +15,7 @@
 
 // The operating system's process services: hidden children with extra environment variables and
 // piped output, reading that output, and stopping a child's whole process tree.
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // Windows: the child gets no console window. Other systems ignore creation flags.
 inline constexpr std::uint32_t CREATE_NO_WINDOW_FLAG = 0x08000000;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // Hands an address or a path to the program the user's system opens it with, and does not wait for
 // that program. Fails with the system's error text ("… (os error N)") when the system cannot hand

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

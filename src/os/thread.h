@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // Runs `body` on a new thread of the system with the given stack size and name (the name is cut to
 // what the system keeps: 15 bytes on Linux) and blocks the calling thread until it ends. Fails,

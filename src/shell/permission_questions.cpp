@@ -44,13 +44,13 @@ void on_permission_question(AppState& state, platform::PermissionQuestion questi
     if (!question.reply)
         return;
     auto const reply = question.reply;
-    std::optional<platform::ThreadPool::Refusal> refused;
+    std::optional<os::ThreadPool::Refusal> refused;
     try {
         // On a request thread: a page that asks over and over is held to the same bounds as its "pc"
         // requests.
         refused = state.action_threads.run([&state, question = std::move(question)] { ask(state, question); });
     } catch (std::bad_alloc const&) {
-        refused = platform::ThreadPool::Refusal {};
+        refused = os::ThreadPool::Refusal {};
     }
     // Without a thread to ask on, the page hears no.
     if (refused)

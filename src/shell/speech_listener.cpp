@@ -190,25 +190,25 @@ std::string heard_script(std::string_view line)
     return page_call(HEARD_FUNCTION, { json_string_literal(line) });
 }
 
-std::shared_ptr<platform::ProcessHandle> ListenerLink::take()
+std::shared_ptr<os::ProcessHandle> ListenerLink::take()
 {
     std::lock_guard lock(m_lock);
     return std::exchange(m_child, nullptr);
 }
 
-void ListenerLink::store(std::shared_ptr<platform::ProcessHandle> child)
+void ListenerLink::store(std::shared_ptr<os::ProcessHandle> child)
 {
     std::lock_guard lock(m_lock);
     m_child = std::move(child);
 }
 
-std::shared_ptr<platform::ProcessHandle> ListenerLink::current()
+std::shared_ptr<os::ProcessHandle> ListenerLink::current()
 {
     std::lock_guard lock(m_lock);
     return m_child;
 }
 
-void ListenerLink::forget(std::shared_ptr<platform::ProcessHandle> const& child)
+void ListenerLink::forget(std::shared_ptr<os::ProcessHandle> const& child)
 {
     std::lock_guard lock(m_lock);
     if (m_child == child)
@@ -233,13 +233,13 @@ void stop_listener(AppState& state)
     // The handle refuses once its child's end has been collected, so a listener that ended by
     // itself can never be confused with a process that got its id afterwards.
     if (auto const child = state.listener.link()->take())
-        platform::stop_process_tree(*child);
+        os::stop_process_tree(*child);
 }
 
-void listener_reader(std::shared_ptr<ListenerLink> link, platform::Child child)
+void listener_reader(std::shared_ptr<ListenerLink> link, os::Child child)
 {
     while (true) {
-        auto line = platform::read_pipe_line(child);
+        auto line = os::read_pipe_line(child);
         if (!line || !*line || !is_valid_utf8(**line))
             break;
         std::string const text = trim(**line);
@@ -247,7 +247,7 @@ void listener_reader(std::shared_ptr<ListenerLink> link, platform::Child child)
             link->tell_orb(heard_script(text));
     }
     child.close_stdout();
-    (void)platform::wait_process(child);
+    (void)os::wait_process(child);
     link->forget(child.process());
 }
 
@@ -258,22 +258,22 @@ void on_listen_command(AppState& state, std::string_view argument)
     if (settings.wake.empty())
         return;
     auto command
-        = actions::powershell_command(LISTENER_SCRIPT, listener_environment(settings, platform::current_process_id()));
-    command.stderr_mode = platform::Stdio::null;
-    auto child = platform::spawn_process(command);
+        = actions::powershell_command(LISTENER_SCRIPT, listener_environment(settings, os::current_process_id()));
+    command.stderr_mode = os::Stdio::null;
+    auto child = os::spawn_process(command);
     if (!child)
         return;
     auto const process = child->process();
     auto const& link = state.listener.link();
     link->store(process);
-    auto shared_child = std::make_shared<platform::Child>(std::move(*child));
-    auto started = platform::spawn_thread([link, shared_child] { listener_reader(link, std::move(*shared_child)); });
+    auto shared_child = std::make_shared<os::Child>(std::move(*child));
+    auto started = os::spawn_thread([link, shared_child] { listener_reader(link, std::move(*shared_child)); });
     if (started)
         return;
     // Nothing would read or collect the child: stop it rather than leave it unheard.
     link->forget(process);
-    platform::stop_process_tree(*process);
-    (void)platform::wait_process(*shared_child);
+    os::stop_process_tree(*process);
+    (void)os::wait_process(*shared_child);
 }
 
 }

@@ -66,12 +66,12 @@ public:
     }
 
     // LISTENER: the lock is held only while the child is taken or stored, never across stopping it.
-    std::shared_ptr<platform::ProcessHandle> take();
-    void store(std::shared_ptr<platform::ProcessHandle> child);
+    std::shared_ptr<os::ProcessHandle> take();
+    void store(std::shared_ptr<os::ProcessHandle> child);
     // What LISTENER holds, left in place.
-    std::shared_ptr<platform::ProcessHandle> current();
+    std::shared_ptr<os::ProcessHandle> current();
     // Empties LISTENER when it still holds this child.
-    void forget(std::shared_ptr<platform::ProcessHandle> const& child);
+    void forget(std::shared_ptr<os::ProcessHandle> const& child);
 
     // Runs a script in the orb; does nothing once the program's state is gone.
     void tell_orb(std::string script);
@@ -80,7 +80,7 @@ public:
 
 private:
     std::mutex m_lock;
-    std::shared_ptr<platform::ProcessHandle> m_child;
+    std::shared_ptr<os::ProcessHandle> m_child;
     std::mutex m_orb_lock;
     platform::Windows* m_windows;
 };
@@ -113,6 +113,6 @@ void on_listen_command(AppState& state, std::string_view argument);
 // The body of a listener's reader thread: passes every non-empty line of the child's output to
 // the orb as it comes, up to the end of the output or a line that is not UTF-8; then waits for the
 // child's end and clears LISTENER if it still names this child.
-void listener_reader(std::shared_ptr<ListenerLink> link, platform::Child child);
+void listener_reader(std::shared_ptr<ListenerLink> link, os::Child child);
 
 }

@@ -9,8 +9,8 @@ namespace vaxo::shell {
 std::optional<context::ApplicationContext> build_context_on_thread(ContextBuilder const& build, std::ostream& errors)
 {
     std::optional<Result<context::ApplicationContext>> outcome;
-    Status const started = platform::run_thread_and_join(
-        CONTEXT_THREAD_NAME, CONTEXT_THREAD_STACK_SIZE, [&] { outcome.emplace(build()); });
+    Status const started
+        = os::run_thread_and_join(CONTEXT_THREAD_NAME, CONTEXT_THREAD_STACK_SIZE, [&] { outcome.emplace(build()); });
     if (!started) {
         errors << THREAD_START_FAILURE << ": " << started.message() << std::endl;
         return std::nullopt;

@@ -24,9 +24,9 @@ namespace {
     {
         if (!path)
             return;
-        if (!platform::create_folder_all(path->parent_path()))
+        if (!os::create_folder_all(path->parent_path()))
             return;
-        (void)platform::replace_file(*path, content);
+        (void)os::replace_file(*path, content);
     }
 
     std::optional<std::int32_t> position_number(std::string_view piece)
@@ -80,7 +80,7 @@ std::optional<std::string> read_state_file(std::optional<std::filesystem::path> 
     if (!path)
         return std::nullopt;
     // One byte past the limit tells a file that is too large from one that just fits.
-    auto bytes = platform::read_file_bytes(*path, MAX_STATE_FILE_BYTES + 1);
+    auto bytes = os::read_file_bytes(*path, MAX_STATE_FILE_BYTES + 1);
     if (!bytes || bytes->size() > MAX_STATE_FILE_BYTES || !is_valid_utf8(*bytes))
         return std::nullopt;
     return std::move(bytes).value();
@@ -131,7 +131,7 @@ void write_pc_allowed(platform::Folders& folders, bool on)
 void remove_state_file_leftovers(platform::Folders& folders)
 {
     if (auto const folder = folders.app_data_folder())
-        platform::remove_replace_leftovers(*folder);
+        os::remove_replace_leftovers(*folder);
 }
 
 void load_orb_position(AppState& state)

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::string_view const content(reinterpret_cast<char const*>(data), size);
-    if (!vaxo::platform::may_be_desktop_launcher(content, true))
+    if (!vaxo::os::may_be_desktop_launcher(content, true))
         return 0;
     for (std::size_t cut = 0; cut < content.size(); ++cut) {
-        if (!vaxo::platform::may_be_desktop_launcher(content.substr(0, cut), false))
+        if (!vaxo::os::may_be_desktop_launcher(content.substr(0, cut), false))
             std::abort();
     }
     return 0;

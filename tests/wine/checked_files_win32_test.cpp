@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 using testing::read_file;
 using testing::TempFolder;

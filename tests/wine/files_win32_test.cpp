@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 using testing::read_file;
 using testing::TempFolder;

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // The message's wording is the system's own (Windows and wine word it differently); what the
 // program adds is the code and the trimmed line end.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 TEST(WindowsKnownFolders, NameEveryFolderTheProgramUses)
 {

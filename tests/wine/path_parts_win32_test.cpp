@@ -12,7 +12,7 @@ namespace {
 
     std::filesystem::path system_canonical(std::filesystem::path const& path)
     {
-        auto result = platform::canonicalize_path(path);
+        auto result = os::canonicalize_path(path);
         EXPECT_TRUE(result) << (result ? "" : result.message());
         return result ? *result : std::filesystem::path();
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <climits>
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

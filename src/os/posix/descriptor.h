@@ -13,7 +13,7 @@
 
 // What the POSIX file services share: a descriptor closed with its scope, opening and writing that
 // go on after a signal, and the error of the last call.
-namespace vaxo::platform::posix {
+namespace vaxo::os::posix {
 
 inline Error last_error()
 {

@@ -1,6 +1,6 @@
 #include "os/foreground.h"
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 void allow_set_foreground(std::int64_t) { }
 

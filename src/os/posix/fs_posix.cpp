@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 std::string os_error_text(int code)
 {

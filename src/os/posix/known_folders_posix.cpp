@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 Status open_with_default_program(std::string const& target)
 {

@@ -4,7 +4,7 @@
 
 #include <pthread.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

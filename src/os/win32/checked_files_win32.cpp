@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 // What the Windows file services share: a handle closed with its scope, the error of the last call,
 // and the path the system keeps for an open handle.
-namespace vaxo::platform::win32 {
+namespace vaxo::os::win32 {
 
 inline constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

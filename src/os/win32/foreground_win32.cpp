@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 void allow_set_foreground(std::int64_t process_id)
 {

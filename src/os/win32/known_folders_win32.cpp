@@ -5,7 +5,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

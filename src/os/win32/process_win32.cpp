@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <shellapi.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 Status open_with_default_program(std::string const& target)
 {

@@ -7,7 +7,7 @@
 
 #include <process.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

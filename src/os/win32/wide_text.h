@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 // UTF-8 and the system's UTF-16, for the Windows services.
 inline std::wstring widen(std::string_view utf8)

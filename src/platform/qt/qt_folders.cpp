@@ -6,12 +6,12 @@ namespace vaxo::platform::qt {
 // The operating system's own names for the user's folders serve here as they do everywhere.
 std::optional<std::filesystem::path> QtPlatform::known_folder(KnownFolder folder)
 {
-    return system_known_folder(folder);
+    return os::system_known_folder(folder);
 }
 
 std::optional<std::filesystem::path> QtPlatform::app_data_folder()
 {
-    return system_app_data_folder(m_identifier);
+    return os::system_app_data_folder(m_identifier);
 }
 
 }

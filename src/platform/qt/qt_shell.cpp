@@ -51,7 +51,7 @@ namespace {
 
     Status open_target(QString const& target)
     {
-        return open_with_default_program(to_std(target));
+        return os::open_with_default_program(to_std(target));
     }
 
     Status check_exists(std::filesystem::path const& path)
@@ -59,9 +59,9 @@ namespace {
         std::error_code error;
         auto const status = std::filesystem::status(path, error);
         if (error)
-            return make_error(os_error_text(error));
+            return make_error(os::os_error_text(error));
         if (!std::filesystem::exists(status))
-            return make_error(os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
+            return make_error(os::os_error_text(std::make_error_code(std::errc::no_such_file_or_directory)));
         return {};
     }
 

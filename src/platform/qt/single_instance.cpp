@@ -185,7 +185,7 @@ bool SingleInstance::hand_over(std::vector<std::string> const& args, std::string
     QString host;
     QString application;
     m_lock->getLockInfo(&owner, &host, &application);
-    allow_set_foreground(owner);
+    os::allow_set_foreground(owner);
 
     QDeadlineTimer const deadline(HAND_OVER_TIMEOUT_MS);
     socket.write(encode_message(args, cwd));

@@ -201,11 +201,11 @@ TEST_F(FindFiles, GoesOnPastAFolderItMayNotList)
     touch(home / "Desktop" / "hit seen.txt");
     std::vector<std::string> listed;
     auto const refuse_locked = [&](std::filesystem::path const& folder,
-                                   std::function<bool(platform::NativeStringView, platform::EntryKind)> const& visit) {
+                                   std::function<bool(os::NativeStringView, os::EntryKind)> const& visit) {
         listed.push_back(folder.string());
         if (folder == locked)
-            return Status(make_error(platform::os_error_text(EACCES)));
-        return platform::list_directory(folder, visit);
+            return Status(make_error(os::os_error_text(EACCES)));
+        return os::list_directory(folder, visit);
     };
     EXPECT_EQ(
         find_files(platform.folders, "hit", refuse_locked), Words { (home / "Desktop" / "hit seen.txt").string() });

@@ -35,10 +35,10 @@ TEST(PowerShellCommand, BuildsAHiddenEncodedCommandWithTheEnvironmentInOrder)
     ASSERT_EQ(command.args.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(command.args.begin(), command.args.begin() + 5), FIXED_ARGUMENTS);
     EXPECT_EQ(command.args[5], base64_encode(to_utf16le(std::string(SCRIPT_PREFIX) + "Get-Date")));
-    EXPECT_EQ(command.creation_flags, platform::CREATE_NO_WINDOW_FLAG);
-    EXPECT_EQ(command.stdout_mode, platform::Stdio::piped);
-    EXPECT_EQ(command.stderr_mode, platform::Stdio::piped);
-    std::vector<platform::EnvironmentEntry> const expected = { { "VAXO_B", "2" }, { "VAXO_A", "1" } };
+    EXPECT_EQ(command.creation_flags, os::CREATE_NO_WINDOW_FLAG);
+    EXPECT_EQ(command.stdout_mode, os::Stdio::piped);
+    EXPECT_EQ(command.stderr_mode, os::Stdio::piped);
+    std::vector<os::EnvironmentEntry> const expected = { { "VAXO_B", "2" }, { "VAXO_A", "1" } };
     EXPECT_EQ(command.env, expected);
     EXPECT_EQ(SCRIPT_PREFIX.size(), 87u);
 }
@@ -217,7 +217,7 @@ TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
     // The time-out starts once the stand-in has started its grandchild: on a loaded machine, or an
     // instrumented build, starting can take longer than the second given, and a tree stopped
     // before it has grown shows nothing about its grandchild.
-    auto started = platform::spawn_process(powershell_command("Start-Sleep 3600", {}));
+    auto started = os::spawn_process(powershell_command("Start-Sleep 3600", {}));
     ASSERT_TRUE(started) << started.message();
     auto const [child, grandchild] = testing::read_hang_pids(pid_file);
     ASSERT_GT(child, 0);
@@ -225,7 +225,7 @@ TEST_F(RunPowerShell, ATimeOutStopsTheWholeTree)
     EXPECT_EQ(static_cast<std::uint32_t>(child), started->id());
     // A clock an hour behind puts the deadline in the past: the tree is stopped at once.
     auto const an_hour_behind = [] { return std::chrono::steady_clock::now() - std::chrono::hours(1); };
-    auto const result = collect_powershell(std::move(*started), 1, platform::spawn_thread, an_hour_behind);
+    auto const result = collect_powershell(std::move(*started), 1, os::spawn_thread, an_hour_behind);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.message(), "stopped after 1 seconds");
     EXPECT_TRUE(testing::eventually([&] { return testing::process_gone(child); }));
@@ -237,13 +237,13 @@ TEST_F(RunPowerShell, AMissingProgramGivesTheSystemsText)
     standin.hide();
     auto const result = run_powershell(slots, "Get-Date", {}, 20);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.message(), "couldn't start PowerShell: " + platform::os_error_text(ENOENT));
+    EXPECT_EQ(result.message(), "couldn't start PowerShell: " + os::os_error_text(ENOENT));
 }
 
 TEST_F(RunPowerShell, AWaiterThatCannotStartStopsTheChild)
 {
     standin.mode("sleep");
-    auto child = platform::spawn_process(powershell_command("Start-Sleep 3600", {}));
+    auto child = os::spawn_process(powershell_command("Start-Sleep 3600", {}));
     ASSERT_TRUE(child) << child.message();
     auto const process = child->process();
     auto const pid = static_cast<pid_t>(child->id());
@@ -254,7 +254,7 @@ TEST_F(RunPowerShell, AWaiterThatCannotStartStopsTheChild)
     EXPECT_EQ(result.message(), "couldn't wait for PowerShell: Resource temporarily unavailable (os error 11)");
     // Stopped and collected: nothing is left, and the stale handle reaches nobody.
     EXPECT_TRUE(testing::process_gone(pid));
-    EXPECT_FALSE(platform::stop_process_tree(*process));
+    EXPECT_FALSE(os::stop_process_tree(*process));
 }
 
 TEST(PowerShellProcessLimit, IsTheMachinesProcessorsAtMostEight)

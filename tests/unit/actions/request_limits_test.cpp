@@ -95,12 +95,12 @@ namespace {
         // The system refuses a thread, as it does when the process's task limit is reached.
         consent.restore(false);
         ActionThreads refusing({ .threads = MAX_REQUEST_THREADS, .waiting = MAX_WAITING_REQUESTS },
-            [](std::function<void()>) -> Status { return make_error(platform::os_error_text(EAGAIN)); });
+            [](std::function<void()>) -> Status { return make_error(os::os_error_text(EAGAIN)); });
         on_pc_command(refusing, context(), R"({"a":"keys","keys":"enter","id":"x"})");
         ASSERT_EQ(replies().size(), 1u);
         EXPECT_EQ(replies()[0],
             reply(R"("x")",
-                R"({"error":"couldn't start a thread for that request: )" + platform::os_error_text(EAGAIN)
+                R"({"error":"couldn't start a thread for that request: )" + os::os_error_text(EAGAIN)
                     + R"(","ok":false})"));
         EXPECT_EQ(refusing.running(), 0u);
         EXPECT_EQ(dialog_count(), 0u) << "the request went on without a thread";

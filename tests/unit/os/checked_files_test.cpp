@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 using testing::read_file;
 using testing::TempFolder;

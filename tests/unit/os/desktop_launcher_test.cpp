@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 TEST(DesktopLauncher, IsToldByTheFirstLineThatIsNeitherBlankNorAComment)
 {

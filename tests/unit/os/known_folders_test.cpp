@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 using testing::StandinPowerShell;
 

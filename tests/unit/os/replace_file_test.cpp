@@ -9,7 +9,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 
 using testing::read_file;
 using testing::TempFolder;

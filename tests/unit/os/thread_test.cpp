@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace vaxo::platform {
+namespace vaxo::os {
 namespace {
 
     struct SeenOnThread {

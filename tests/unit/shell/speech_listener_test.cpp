@@ -187,14 +187,14 @@ protected:
         auto const scripts = orb_scripts();
         return std::find(scripts.begin(), scripts.end(), heard_script(line)) != scripts.end();
     }
-    std::shared_ptr<platform::ProcessHandle> listener() { return state.listener.link()->current(); }
+    std::shared_ptr<os::ProcessHandle> listener() { return state.listener.link()->current(); }
 
     // Starts the stand-in by hand, as "listen" would, for the reader to read.
-    platform::Child start_child()
+    os::Child start_child()
     {
         auto command = actions::powershell_command(LISTENER_SCRIPT, {});
-        command.stderr_mode = platform::Stdio::null;
-        auto child = platform::spawn_process(command);
+        command.stderr_mode = os::Stdio::null;
+        auto child = os::spawn_process(command);
         EXPECT_TRUE(child) << child.message();
         return std::move(*child);
     }
@@ -315,7 +315,7 @@ TEST_F(SpeechListener, AListenerThatEndedByItselfCannotBeStoppedByItsOldId)
     // The reader collects the ended child and clears LISTENER; its handle refuses from then on,
     // whoever holds it, so the id can be given to any other process without risk.
     ASSERT_TRUE(eventually([&] { return !listener(); }));
-    EXPECT_FALSE(platform::stop_process_tree(*child));
+    EXPECT_FALSE(os::stop_process_tree(*child));
     stop_listener(state);
 }
 
@@ -338,7 +338,7 @@ TEST(SpeechListenerLifetime, AReaderOutlivingTheStateNoLongerReachesThePlatform)
     orb.label = "orb";
     ASSERT_TRUE(platform.windows.create_webview_window(orb));
     context::ApplicationContext context;
-    std::shared_ptr<platform::ProcessHandle> child;
+    std::shared_ptr<os::ProcessHandle> child;
     {
         AppState state(platform.parts(), context);
         on_listen_command(state, R"(["hey vaxo"])");
@@ -352,7 +352,7 @@ TEST(SpeechListenerLifetime, AReaderOutlivingTheStateNoLongerReachesThePlatform)
     }();
     // The reader reads on to the end of the output and then collects the child: after that the
     // handle refuses.
-    ASSERT_TRUE(eventually([&] { return !platform::stop_process_tree(*child); }));
+    ASSERT_TRUE(eventually([&] { return !os::stop_process_tree(*child); }));
     std::lock_guard lock(platform.windows.lock());
     EXPECT_LT(platform.windows.window("orb").scripts.size(), total);
     EXPECT_EQ(platform.windows.window("orb").scripts.size(), heard_by_then);
