@@ -47,7 +47,7 @@ EOF
 # features the adapter does not use: xcb, glib, inotify, eventfd and GSSAPI on here, SSPI and
 # schannel off, and reduce_relocations, whose position-independence check concerns ELF only and so
 # stays quiet for Windows; nothing had to be adapted for them. The modules are the ones the Windows
-# build links (src/platform/qt/CMakeLists.txt): a header of any other module fails the check, as it
+# build links (src/qt/CMakeLists.txt): a header of any other module fails the check, as it
 # would fail there.
 qt_includes=(-isystem "$qt_headers")
 for module in QtCore QtGui QtWidgets QtNetwork QtWebEngineCore QtWebEngineWidgets; do

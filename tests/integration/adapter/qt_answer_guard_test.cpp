@@ -2,8 +2,8 @@
 // dead until the dialog has been active for a second, counted again each time it comes back, while
 // Escape and closing refuse at once. Real dialogs, real key events.
 
-#include "platform/qt/message_dialogs.h"
-#include "platform/qt/qt_platform.h"
+#include "qt/message_dialogs.h"
+#include "qt/qt_platform.h"
 #include "qt_test_support.h"
 #include "support/answer_guard.h"
 

@@ -1,6 +1,6 @@
 #include "context/permissions.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/web_window.h"
+#include "qt/qt_platform.h"
+#include "qt/web_window.h"
 #include "qt_test_support.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "actions/input_scripts.h"
-#include "platform/qt/message_dialogs.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/quote_dialog.h"
-#include "platform/qt/wrapped_text.h"
+#include "qt/message_dialogs.h"
+#include "qt/qt_platform.h"
+#include "qt/quote_dialog.h"
+#include "qt/wrapped_text.h"
 #include "qt_test_support.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "platform/qt/engine_logging.h"
+#include "qt/engine_logging.h"
 
 #include <gtest/gtest.h>
 

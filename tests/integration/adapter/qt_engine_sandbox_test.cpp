@@ -1,4 +1,4 @@
-#include "platform/qt/engine_sandbox.h"
+#include "qt/engine_sandbox.h"
 
 #include <gtest/gtest.h>
 

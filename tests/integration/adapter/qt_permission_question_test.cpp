@@ -4,9 +4,9 @@
 // close goes into the request. Every request asks again, many requests at once are all answered,
 // and the questions of a page that is gone close without effect.
 
-#include "platform/qt/message_dialogs.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/web_window.h"
+#include "qt/message_dialogs.h"
+#include "qt/qt_platform.h"
+#include "qt/web_window.h"
 #include "qt_test_support.h"
 #include "shell/permission_questions.h"
 

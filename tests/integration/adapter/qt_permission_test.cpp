@@ -1,5 +1,5 @@
-#include "platform/qt/permission_kinds.h"
-#include "platform/qt/url_qt.h"
+#include "qt/permission_kinds.h"
+#include "qt/url_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "actions/system_actions.h"
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/web_window.h"
 #include "powershell_standin.h"
+#include "qt/qt_platform.h"
+#include "qt/web_window.h"
 #include "qt_test_support.h"
 
 #include <QApplication>

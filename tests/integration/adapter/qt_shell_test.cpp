@@ -1,4 +1,4 @@
-#include "platform/qt/qt_platform.h"
+#include "qt/qt_platform.h"
 #include "qt_test_support.h"
 
 #include <QDBusConnection>

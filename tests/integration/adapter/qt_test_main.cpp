@@ -2,8 +2,8 @@
 // (Xvfb started here when none is given), a private session bus, a stand-in opener, the web
 // engine's test settings, then one QApplication for the run.
 
-#include "platform/qt/command_channel.h"
 #include "process_reaper.h"
+#include "qt/command_channel.h"
 #include "temp_folder.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/tray.h"
+#include "qt/qt_platform.h"
+#include "qt/tray.h"
 #include "qt_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/web_window.h"
+#include "qt/qt_platform.h"
+#include "qt/web_window.h"
 #include "qt_test_support.h"
 
 #include <QApplication>

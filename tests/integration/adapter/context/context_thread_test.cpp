@@ -1,6 +1,6 @@
 #include "context/app_context.h"
-#include "platform/qt/default_window_image_qt.h"
-#include "platform/qt/url_qt.h"
+#include "qt/default_window_image_qt.h"
+#include "qt/url_qt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/permission_kinds.h"
+#include "qt/permission_kinds.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
-#include "platform/qt/qt_platform.h"
+#include "qt/qt_platform.h"
 
-#include "platform/qt/message_dialogs.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_platform_calls.h"
-#include "platform/qt/tray.h"
-#include "platform/qt/web_page.h"
-#include "platform/qt/web_profile.h"
+#include "qt/message_dialogs.h"
+#include "qt/qt_conversions.h"
+#include "qt/qt_platform_calls.h"
+#include "qt/tray.h"
+#include "qt/web_page.h"
+#include "qt/web_profile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

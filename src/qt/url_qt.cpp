@@ -1,6 +1,6 @@
-#include "platform/qt/url_qt.h"
+#include "qt/url_qt.h"
 
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QUrl>
 

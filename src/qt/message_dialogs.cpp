@@ -1,8 +1,8 @@
-#include "platform/qt/message_dialogs.h"
+#include "qt/message_dialogs.h"
 
-#include "platform/qt/answer_guard_qt.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/quote_dialog.h"
+#include "qt/answer_guard_qt.h"
+#include "qt/qt_conversions.h"
+#include "qt/quote_dialog.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
 #include "os/known_folders.h"
-#include "platform/qt/qt_platform.h"
+#include "qt/qt_platform.h"
 
 namespace vaxo::platform::qt {
 

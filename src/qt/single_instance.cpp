@@ -1,7 +1,7 @@
-#include "platform/qt/single_instance.h"
+#include "qt/single_instance.h"
 
 #include "os/foreground.h"
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

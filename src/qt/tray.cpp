@@ -1,6 +1,6 @@
-#include "platform/qt/tray.h"
+#include "qt/tray.h"
 
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QCursor>
 #include <QIcon>

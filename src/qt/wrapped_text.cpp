@@ -1,4 +1,4 @@
-#include "platform/qt/wrapped_text.h"
+#include "qt/wrapped_text.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>

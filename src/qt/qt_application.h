@@ -2,7 +2,7 @@
 
 #include "context/app_context.h"
 #include "platform/platform.h"
-#include "platform/qt/single_instance.h"
+#include "qt/single_instance.h"
 #include "support/result.h"
 
 #include <functional>

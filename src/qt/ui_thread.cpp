@@ -1,4 +1,4 @@
-#include "platform/qt/ui_thread.h"
+#include "qt/ui_thread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -2,9 +2,9 @@
 
 // How the adapter's operations reach the UI thread; for the adapter's own sources only.
 
-#include "platform/qt/qt_platform.h"
-#include "platform/qt/ui_thread.h"
-#include "platform/qt/web_window.h"
+#include "qt/qt_platform.h"
+#include "qt/ui_thread.h"
+#include "qt/web_window.h"
 
 namespace vaxo::platform::qt {
 

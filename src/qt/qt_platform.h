@@ -2,7 +2,7 @@
 
 #include "context/permissions.h"
 #include "platform/platform.h"
-#include "platform/qt/command_channel.h"
+#include "qt/command_channel.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "platform/qt/web_window.h"
+#include "qt/web_window.h"
 
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/web_page.h"
+#include "qt/qt_conversions.h"
+#include "qt/web_page.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

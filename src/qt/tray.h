@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/qt/ui_thread.h"
+#include "qt/ui_thread.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "platform/qt/permission_replies.h"
+#include "qt/permission_replies.h"
 
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/ui_thread.h"
+#include "qt/qt_conversions.h"
+#include "qt/ui_thread.h"
 
 #include <QPointer>
 

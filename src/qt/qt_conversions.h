@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/qt/url_qt.h"
+#include "qt/url_qt.h"
 #include "support/rgba_image.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
-#include "platform/qt/web_page.h"
+#include "qt/web_page.h"
 
-#include "platform/qt/permission_kinds.h"
-#include "platform/qt/permission_replies.h"
-#include "platform/qt/qt_conversions.h"
+#include "qt/permission_kinds.h"
+#include "qt/permission_replies.h"
+#include "qt/qt_conversions.h"
 
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>

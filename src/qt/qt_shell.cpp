@@ -1,7 +1,7 @@
 #include "os/fs.h"
 #include "os/shell_open.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_platform_calls.h"
+#include "qt/qt_conversions.h"
+#include "qt/qt_platform_calls.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "platform/qt/command_channel.h"
+#include "qt/command_channel.h"
 
 #include "context/command_channel.h"
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QBuffer>
 #include <QWebEngineProfile>

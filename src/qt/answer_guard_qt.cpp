@@ -1,4 +1,4 @@
-#include "platform/qt/answer_guard_qt.h"
+#include "qt/answer_guard_qt.h"
 
 #include <QDialog>
 #include <QEvent>

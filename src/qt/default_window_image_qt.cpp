@@ -1,4 +1,4 @@
-#include "platform/qt/default_window_image_qt.h"
+#include "qt/default_window_image_qt.h"
 
 #if defined(_WIN32)
 
@@ -16,7 +16,7 @@ std::optional<RgbaImage> load_default_window_image()
 
 #else
 
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QImage>
 #include <QString>

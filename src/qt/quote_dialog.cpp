@@ -1,7 +1,7 @@
-#include "platform/qt/quote_dialog.h"
+#include "qt/quote_dialog.h"
 
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/wrapped_text.h"
+#include "qt/qt_conversions.h"
+#include "qt/wrapped_text.h"
 
 #include <QCursor>
 #include <QDialog>

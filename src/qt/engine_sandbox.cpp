@@ -1,6 +1,6 @@
-#include "platform/qt/engine_sandbox.h"
+#include "qt/engine_sandbox.h"
 
-#include "platform/qt/engine_switches.h"
+#include "qt/engine_switches.h"
 
 #include <cstdlib>
 

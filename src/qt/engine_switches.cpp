@@ -1,4 +1,4 @@
-#include "platform/qt/engine_switches.h"
+#include "qt/engine_switches.h"
 
 #include <sstream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_conversions.h"
+#include "qt/qt_conversions.h"
 
 #include <QFile>
 #include <QScreen>

@@ -1,7 +1,7 @@
-#include "platform/qt/engine_logging.h"
+#include "qt/engine_logging.h"
 
-#include "platform/qt/engine_switches.h"
-#include "platform/qt/qt_conversions.h"
+#include "qt/engine_switches.h"
+#include "qt/qt_conversions.h"
 
 #include <QLoggingCategory>
 #include <QtGlobal>

@@ -1,10 +1,10 @@
-#include "platform/qt/qt_application.h"
+#include "qt/qt_application.h"
 
-#include "platform/qt/command_channel.h"
-#include "platform/qt/engine_logging.h"
-#include "platform/qt/engine_sandbox.h"
-#include "platform/qt/qt_conversions.h"
-#include "platform/qt/qt_platform.h"
+#include "qt/command_channel.h"
+#include "qt/engine_logging.h"
+#include "qt/engine_sandbox.h"
+#include "qt/qt_conversions.h"
+#include "qt/qt_platform.h"
 
 #include <QApplication>
 #include <QDir>
