@@ -4,7 +4,7 @@
 #include "actions/action_worker.h"
 #include "fake_platform.h"
 #include "file_text.h"
-#include "shell/state_files.h"
+#include "os/fs.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ protected:
     {
         fake.folders.app_data = folder.path() / "app-data";
         consent_file = *fake.folders.app_data / "pc-allowed.txt";
-        consent.set_store_file([this](bool on) { shell::write_pc_allowed(fake.folders, on); });
+        consent.set_store_file([this](bool on) { store_consent_file(on); });
         platform::WindowSettings orb;
         orb.label = "orb";
         (void)fake.windows.create_webview_window(orb);
@@ -90,6 +90,17 @@ protected:
     {
         std::lock_guard lock(fake.application.lock());
         return fake.application.dialogs.size();
+    }
+
+    // Stands in for the shell's writer, which owns the file (the actions only get it handed in): the
+    // file replaced whole in the application-data folder, made when missing, and nothing written when
+    // there is none or it cannot be made.
+    void store_consent_file(bool on)
+    {
+        auto const& app_data = fake.folders.app_data;
+        if (!app_data || !os::create_folder_all(*app_data))
+            return;
+        (void)os::replace_file(*app_data / "pc-allowed.txt", on ? "yes" : "no");
     }
 
     // No file is not the same as an empty one.
