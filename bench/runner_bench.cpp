@@ -67,7 +67,7 @@ void run_powershell_round_trip(benchmark::State& state)
 }
 
 // The runner's process work alone, without its waiter thread and channel: the same command through
-// the platform's spawn, both pipes read, the end collected.
+// the OS layer's spawn, both pipes read, the end collected.
 void spawn_and_wait_output(benchmark::State& state)
 {
     standin();

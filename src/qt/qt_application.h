@@ -51,9 +51,9 @@ public:
 
     // A later launch of the program reaches the running one through `handler` (UI thread).
     QtApplicationBuilder& register_single_instance(SecondInstanceHandler handler);
-    // Opening files and addresses with the system (the platform's shell operations).
+    // Opening files and addresses with the system (the port's `Opener`).
     QtApplicationBuilder& register_opener();
-    // Message boxes (the platform's message_dialog).
+    // Message boxes (the port's `Application::message_dialog`).
     QtApplicationBuilder& register_dialog();
     // Window moves and close requests of every window (UI thread).
     QtApplicationBuilder& on_window_event(WindowEventHandler handler);
