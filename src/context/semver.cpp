@@ -1,18 +1,16 @@
 #include "context/semver.h"
 
+#include "support/ascii.h"
+
 #include <limits>
 
 namespace vaxo::context {
 
 namespace {
 
-    bool is_digit(char c)
-    {
-        return c >= '0' && c <= '9';
-    }
     bool is_identifier_char(char c)
     {
-        return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+        return is_ascii_digit(c) || is_ascii_letter(c) || c == '-';
     }
 
     Result<std::uint64_t> parse_number(std::string_view text, char const* what)
@@ -23,7 +21,7 @@ namespace {
             return make_error(std::string("leading zero in ") + what + " version number");
         std::uint64_t value = 0;
         for (char c : text) {
-            if (!is_digit(c))
+            if (!is_ascii_digit(c))
                 return make_error(std::string("unexpected character in ") + what + " version number");
             auto const digit = static_cast<std::uint64_t>(c - '0');
             if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
@@ -48,7 +46,7 @@ namespace {
             for (char c : part) {
                 if (!is_identifier_char(c))
                     return make_error(std::string("invalid character in ") + what + " identifier");
-                all_digits = all_digits && is_digit(c);
+                all_digits = all_digits && is_ascii_digit(c);
             }
             if (numeric_rule && all_digits && part.size() > 1 && part[0] == '0')
                 return make_error(std::string("leading zero in ") + what + " identifier");

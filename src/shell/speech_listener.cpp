@@ -2,6 +2,7 @@
 
 #include "os/thread.h"
 #include "shell/app_state.h"
+#include "support/ascii.h"
 #include "support/page_call.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -106,7 +107,7 @@ namespace {
 
     bool is_culture_character(char c)
     {
-        return c == '-' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        return c == '-' || is_ascii_letter(c) || is_ascii_digit(c);
     }
 
     std::string clean_culture(std::string_view text)

@@ -23,6 +23,11 @@ template<typename Char> constexpr bool is_ascii_letter(Char c)
     return is_ascii_upper(c) || is_ascii_lower(c);
 }
 
+template<typename Char> constexpr bool is_ascii_digit(Char c)
+{
+    return c >= static_cast<Char>('0') && c <= static_cast<Char>('9');
+}
+
 template<typename Char> constexpr Char ascii_lower(Char c)
 {
     if (is_ascii_upper(c))

@@ -1,5 +1,7 @@
 #include "support/web_address.h"
 
+#include "support/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -28,7 +30,7 @@ namespace {
 
     bool is_ip6_char(char c)
     {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+        return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
     }
 
     // Empty, or digits up to the highest port.

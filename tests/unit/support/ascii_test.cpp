@@ -42,6 +42,8 @@ TEST(Ascii, ChangesTheCaseOfWideLettersAlone)
     static_assert(ascii_lower(char32_t(0x130)) == char32_t(0x130));
     static_assert(is_ascii_letter('q') && is_ascii_letter('Q') && !is_ascii_letter('1') && !is_ascii_letter('['));
     static_assert(!is_ascii_letter(static_cast<char>(0xC3)));
+    static_assert(is_ascii_digit('0') && is_ascii_digit('9') && !is_ascii_digit('/') && !is_ascii_digit(':'));
+    static_assert(!is_ascii_digit(char32_t(0x0661)));
     EXPECT_EQ(ascii_upper('a'), 'A');
 }
 
