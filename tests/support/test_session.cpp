@@ -85,24 +85,33 @@ Process::~Process()
 {
     if (running())
         kill_now(SIGKILL);
-    // The group may hold children (the web engine's helpers) after the leader is gone.
-    ::kill(-m_pid, SIGKILL);
-    if (!m_status)
-        waitpid(m_pid, nullptr, 0);
+    // The group may hold children (the web engine's helpers) after the leader is gone. The leader is
+    // still uncollected here, so its id, and with it the group's, belongs to no other process yet.
+    if (!m_lost)
+        ::kill(-m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
 }
 
 bool Process::running()
 {
     if (m_status)
         return false;
-    int status = 0;
-    pid_t const done = waitpid(m_pid, &status, WNOHANG);
-    if (done == 0)
-        return true;
-    if (done == m_pid)
-        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    else
+    // Looks without collecting: an ended leader stays a zombie until the destructor has signalled its
+    // group. Collected earlier, its id could go to a new process (ids wrap, at 32768 on many machines,
+    // in minutes of a test run), and the group signal would hit that process: another test's display
+    // server, for one, which leads a group of that number as everything launched here does.
+    siginfo_t info {};
+    int done = 0;
+    while (
+        (done = waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT)) != 0 && errno == EINTR) { }
+    if (done != 0) {
+        m_lost = true;
         m_status = -1;
+        return false;
+    }
+    if (info.si_pid == 0)
+        return true;
+    m_status = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
     return false;
 }
 
@@ -123,6 +132,8 @@ void Process::terminate(std::chrono::milliseconds grace)
 
 void Process::kill_now(int signal)
 {
+    if (m_lost)
+        return;
     ::kill(-m_pid, signal);
     ::kill(m_pid, signal);
     wait_for_exit(30s);

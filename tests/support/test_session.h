@@ -84,6 +84,7 @@ public:
 private:
     pid_t m_pid;
     std::optional<int> m_status;
+    bool m_lost = false; // collected by someone else: the id is no longer this process's
     std::filesystem::path m_stdout;
     std::filesystem::path m_stderr;
 };

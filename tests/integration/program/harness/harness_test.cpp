@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -153,6 +154,63 @@ namespace {
             say(std::string("failed: ") + error.what());
         }
         _exit(1);
+    }
+
+    // Process ids wrap (at 32768 on many machines), and a test run with its browsers and its
+    // helper programs goes round them in minutes. A process the harness started and saw end must
+    // not take with it a later process that got the same id and leads a group of that number: another
+    // test's display server, for one, launched as a group leader as this harness launches everything.
+    TEST(Harness, AProcessThatEndedTakesNoLaterProcessThatGotItsIdWithIt)
+    {
+        TestSession session;
+        auto ended = session.launch("/bin/true");
+        ASSERT_EQ(ended->wait_for_exit(), 0);
+        pid_t const id = ended->pid();
+
+        // The later process answers each byte it is sent with the same byte.
+        int line[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+        auto const start_later = [&] {
+            pid_t const pid = fork();
+            if (pid == 0) {
+                setpgid(0, 0);
+                close(line[0]);
+                char byte = 0;
+                while (recv(line[1], &byte, 1, 0) == 1)
+                    (void)!send(line[1], &byte, 1, MSG_NOSIGNAL);
+                _exit(0);
+            }
+            if (pid > 0)
+                setpgid(pid, pid);
+            return pid;
+        };
+
+        // The machine hands out `id` next where this test may say so (root in its process-id
+        // namespace). Another process may take it first, so a few tries: enough on a busy machine.
+        constexpr int TRIES_FOR_THE_ID = 20;
+        pid_t later = -1;
+        for (int attempt = 1;; ++attempt) {
+            std::ofstream next("/proc/sys/kernel/ns_last_pid");
+            if (!(next << id - 1 << std::flush))
+                GTEST_SKIP() << "this machine does not let the test choose the next process id";
+            next.close();
+            later = start_later();
+            ASSERT_GT(later, 0);
+            if (later == id || attempt == TRIES_FOR_THE_ID)
+                break;
+            kill(later, SIGKILL);
+            waitpid(later, nullptr, 0);
+        }
+        close(line[1]);
+
+        ended.reset();
+        // A signal sent while the harness let go of `ended` comes before this byte, so a later
+        // process it killed closes its end unanswered instead of answering.
+        char byte = 'x';
+        bool const answered = send(line[0], &byte, 1, MSG_NOSIGNAL) == 1 && recv(line[0], &byte, 1, 0) == 1;
+        EXPECT_TRUE(answered) << "the later process " << later << " was killed with the ended one (" << id << ")";
+        close(line[0]);
+        waitpid(later, nullptr, 0);
     }
 
     TEST(Harness, EverythingATestProcessStartedDiesWithItWhenItIsKilled)

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace vaxo::testing {
 
@@ -194,15 +196,35 @@ protected:
     }
 
     // Kills a stand-in's process group at the end of the test (only when the test failed, if so
-    // asked), so that it never outlives the test.
-    struct StopGroupAtEnd {
-        pid_t group;
-        bool only_when_failed;
+    // asked), so that it never outlives the test. Only while its leader, held by a process handle
+    // from the start, still runs: once it has ended, its id may belong to another process by then,
+    // and the group of that number to another test.
+    class StopGroupAtEnd {
+    public:
+        StopGroupAtEnd(pid_t group, bool only_when_failed)
+            : m_group(group)
+            , m_leader(group > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, group, 0)) : -1)
+            , m_only_when_failed(only_when_failed)
+        {
+        }
         ~StopGroupAtEnd()
         {
-            if (group > 0 && (!only_when_failed || ::testing::Test::HasFailure()))
-                ::kill(-group, SIGKILL);
+            if (m_leader < 0)
+                return;
+            if ((!m_only_when_failed || ::testing::Test::HasFailure()) && leader_runs())
+                ::kill(-m_group, SIGKILL);
+            ::close(m_leader);
         }
+        StopGroupAtEnd(StopGroupAtEnd const&) = delete;
+        StopGroupAtEnd& operator=(StopGroupAtEnd const&) = delete;
+
+    private:
+        // Through the system call: this C library's <sys/pidfd.h> does not declare it for C++.
+        bool leader_runs() const { return ::syscall(SYS_pidfd_send_signal, m_leader, 0, nullptr, 0) == 0; }
+
+        pid_t m_group;
+        int m_leader;
+        bool m_only_when_failed;
     };
 
     TestSession session;
