@@ -47,6 +47,14 @@ protected:
 
     // The visible confirmation's window, or the empty text.
     std::string question_window() { return session.visible_window(std::string("^") + QUESTION_TITLE + "$"); }
+
+    // The confirmation's window once it shows, or the empty text should the program end first.
+    std::string wait_for_question(Process& vaxo)
+    {
+        std::string window;
+        TestSession::wait_until([&] { return !(window = question_window()).empty() || !vaxo.running(); });
+        return window;
+    }
 };
 
 }

@@ -29,9 +29,8 @@ namespace {
     {
         auto vaxo = start(HOSTILE_SCRIPT);
 
-        std::string window;
-        ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
-            << vaxo->stderr_text();
+        std::string const window = wait_for_question(*vaxo);
+        ASSERT_FALSE(window.empty()) << vaxo->stderr_text();
         session.set_page("go.json", "{}");
         ASSERT_TRUE(wait_for_reply("mark", *vaxo)) << vaxo->stderr_text();
 

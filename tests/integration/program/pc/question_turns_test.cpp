@@ -14,9 +14,8 @@ namespace {
     {
         auto vaxo = start(R"(if (inOrb) send({ id: "run", a: "run", command: "Write-Output hi" });)");
 
-        std::string window;
-        ASSERT_TRUE(TestSession::wait_until([&] { return !(window = question_window()).empty(); }))
-            << vaxo->stderr_text();
+        std::string const window = wait_for_question(*vaxo);
+        ASSERT_FALSE(window.empty()) << vaxo->stderr_text();
         // The user was typing in the chat and presses Enter as the dialog comes up under the pointer.
         auto press = session.launch("/usr/bin/xdotool", { "windowfocus", "--sync", window, "key", "Return" });
         ASSERT_EQ(press->wait_for_exit(), 0);
