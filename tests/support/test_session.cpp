@@ -101,10 +101,7 @@ bool Process::running()
     // in minutes of a test run), and the group signal would hit that process: another test's display
     // server, for one, which leads a group of that number as everything launched here does.
     siginfo_t info {};
-    int done = 0;
-    while (
-        (done = waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT)) != 0 && errno == EINTR) { }
-    if (done != 0) {
+    if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
         m_lost = true;
         m_status = -1;
         return false;
