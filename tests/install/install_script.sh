@@ -139,6 +139,57 @@ expect_refused "a list naming a path outside the prefix" "not a path inside the 
 [ -f "$elsewhere/rel/outside.txt" ] || fail "a file outside the prefix was removed"
 [ -x "$elsewhere/rel/prefix/bin/vaxo" ] || fail "a refused uninstall removed the program"
 
+# The prefix given through a link whose name holds a space, and a folder inside it made a link to a
+# folder outside: a listed path that leads out through a link is refused like one with "..", and
+# nothing is removed, inside the prefix or out.
+linked=$work/linked
+run_in "$elsewhere" "$clone" "$linked/real prefix"
+expect_status 0 "install into the prefix behind the link"
+ln -s "real prefix" "$linked/my prefix"
+outside=$work/outside
+mkdir -p "$outside/applications" "$outside/vaxo"
+echo thesis >"$outside/applications/thesis.odt"
+cp -a "$linked/real prefix/share/applications/." "$outside/applications/"
+rm -rf "$linked/real prefix/share/applications"
+ln -s "$outside/applications" "$linked/real prefix/share/applications"
+echo "file share/applications/thesis.odt" >>"$linked/real prefix/$manifest"
+before_outside=$(snapshot "$outside")
+before_prefix=$(snapshot "$linked/real prefix")
+run_in "$elsewhere" "$other" --uninstall "$linked/my prefix"
+expect_refused "a listed file behind a link that leads outside the prefix" "leads outside the prefix"
+[ "$(cat "$outside/applications/thesis.odt")" = thesis ] || fail "the file outside the prefix was removed"
+[ "$(snapshot "$outside")" = "$before_outside" ] || fail "a refused uninstall changed the folder outside"
+[ "$(snapshot "$linked/real prefix")" = "$before_prefix" ] || fail "a refused uninstall changed the prefix"
+# The listed folder behind the link, and the list itself when its folder leads outside.
+sed -i '$d' "$linked/real prefix/$manifest"
+mkdir -p "$outside/applications/empty"
+echo "folder share/applications/empty" >>"$linked/real prefix/$manifest"
+run_in "$elsewhere" "$other" --uninstall "$linked/my prefix"
+expect_refused "a listed folder behind a link" "leads outside the prefix"
+[ -d "$outside/applications/empty" ] || fail "an empty folder outside the prefix was removed"
+sed -i '$d' "$linked/real prefix/$manifest"
+rm -rf "$linked/real prefix/share/applications"
+cp -a "$outside/applications/." "$linked/real prefix/share/applications/"
+rm "$linked/real prefix/share/applications/thesis.odt"
+rmdir "$linked/real prefix/share/applications/empty"
+mv "$linked/real prefix/share/vaxo/install-manifest.txt" "$outside/vaxo/"
+rmdir "$linked/real prefix/share/vaxo"
+ln -s "$outside/vaxo" "$linked/real prefix/share/vaxo"
+run_in "$elsewhere" "$other" --uninstall "$linked/my prefix"
+expect_refused "a list whose folder leads outside the prefix" "leads outside the prefix"
+[ -f "$outside/vaxo/install-manifest.txt" ] || fail "the list outside the prefix was removed"
+[ -x "$linked/real prefix/bin/vaxo" ] || fail "a refused uninstall removed the program"
+# Put back inside, the same install is removed through the link.
+rm "$linked/real prefix/share/vaxo"
+mkdir "$linked/real prefix/share/vaxo"
+mv "$outside/vaxo/install-manifest.txt" "$linked/real prefix/share/vaxo/"
+files=$(file_count "$linked/real prefix")
+run_in "$elsewhere" "$other" --uninstall "$linked/my prefix"
+expect_status 0 "uninstall through the link"
+expect_output "removed Vaxo from $linked/real prefix: $files files" "uninstall through the link"
+[ ! -e "$linked/real prefix" ] || fail "left behind: $(find "$linked/real prefix")"
+[ "$(cat "$outside/applications/thesis.odt")" = thesis ] || fail "the file outside the prefix was removed"
+
 # A program without the list (put there by other means): not removed, and the message says why.
 mkdir -p "$work/other-means/bin"
 cp "$elsewhere/rel/prefix/bin/vaxo" "$work/other-means/bin/vaxo"
