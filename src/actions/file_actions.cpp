@@ -196,6 +196,8 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(error_text(NEW_FILE_KINDS));
+    if (auto named = check_file_name(name); !named)
+        return named.error();
     std::unique_lock lock(context.file_write_lock);
     auto const folder = app_documents_folder(context.folders);
     if (!folder)
@@ -222,6 +224,8 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
         return make_error(error_text(FOLDER_NEEDS_NAME));
+    if (auto named = check_file_name(name); !named)
+        return named.error();
     std::unique_lock lock(context.file_write_lock);
     auto const folder = app_documents_folder(context.folders);
     if (!folder)

@@ -5,6 +5,7 @@
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
+#include "support/windows_names.h"
 
 #include <algorithm>
 
@@ -51,12 +52,19 @@ Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::strin
     // The system would read a path only up to a NUL, which would make it name another file.
     if (path_text_in.find('\0') != std::string::npos)
         return make_error(std::string(DOESNT_EXIST));
-    auto target = os::resolve_checked_path(path_from_text(path_text_in));
+    // A device or a stream is refused before the system is asked to find it, which would open it.
+    auto const given = path_from_text(path_text_in);
+    if (auto named = check_file_name(path_text(given.filename())); !named)
+        return named.error();
+    auto target = os::resolve_checked_path(given);
     if (!target)
         return make_error(std::string(DOESNT_EXIST));
     auto const root = canonical_or_none(home).value_or(*home);
     if (!path_starts_with_folder(root, target->path))
         return make_error(std::string(OUTSIDE_USER_FOLDER));
+    // A link may lead to such a name.
+    if (auto named = check_file_name(path_text(target->path.filename())); !named)
+        return named.error();
     return std::move(target).value();
 }
 
@@ -79,6 +87,8 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
     std::string const name = sanitize_file_name(target.text);
     if (name.empty())
         return make_error(std::string(WHICH_FILE));
+    if (auto named = check_file_name(name); !named)
+        return named.error();
     auto folder = app_documents_folder(folders);
     if (!folder)
         return folder.error();
@@ -86,6 +96,8 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
     auto checked = os::resolve_checked_path(file);
     if (!checked)
         return make_error("there's no file called " + name + " in Documents\\Vaxo");
+    if (auto named = check_file_name(path_text(checked->path.filename())); !named)
+        return named.error();
     return TargetFile { std::move(file), std::move(checked).value() };
 }
 
@@ -139,8 +151,18 @@ std::string sanitize_file_name(std::string_view text)
     std::size_t const begin = name.find_first_not_of('.');
     if (begin == std::string::npos)
         return {};
-    std::size_t const end = name.find_last_not_of('.');
-    return name.substr(begin, end - begin + 1);
+    // Windows drops the dots and blanks at the end of a name; what is left here is the name the
+    // file gets, on every system, and the one replies show.
+    return std::string(name_as_windows_keeps(std::string_view(name).substr(begin)));
+}
+
+Status check_file_name(std::string_view name)
+{
+    if (names_windows_stream(name))
+        return make_error(std::string(STREAM_NAME));
+    if (is_windows_device_name(name))
+        return make_error(std::string(DEVICE_NAME));
+    return {};
 }
 
 bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path)

@@ -57,6 +57,10 @@ inline constexpr auto NEW_FILE_EXTENSIONS = std::to_array<std::string_view>({ "t
 // The answer to a path, or a name's link, that leads out of the user's folders.
 inline constexpr std::string_view OUTSIDE_USER_FOLDER = "Vaxo only looks inside your own user folder";
 
+// The answers to a name that Windows does not read as a file's (check_file_name).
+inline constexpr std::string_view DEVICE_NAME = "Windows reads that name as a device, not a file";
+inline constexpr std::string_view STREAM_NAME = "Windows reads that name as a hidden part of another file, not a file";
+
 bool extension_in(std::span<std::string_view const> list, std::string_view extension);
 
 // A text file that write_file and append_file may change.
@@ -64,8 +68,8 @@ bool is_writable_text(std::string_view extension);
 
 // An existing file or folder inside the user's profile folder, canonical, with the identity of what
 // was found there; or "no home folder", "that file or folder doesn't exist", "Vaxo only looks
-// inside your own user folder". The text is used as it is: not trimmed, relative to the current
-// folder when relative.
+// inside your own user folder", or check_file_name's answer for the last name given or found. The
+// text is used as it is: not trimmed, relative to the current folder when relative.
 Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text);
 
 // The file a rewriting or adding action works on.
@@ -102,9 +106,16 @@ Result<std::filesystem::path> app_documents_folder(platform::Folders& folders);
 // only place write_file rewrites files. At start, before any request runs; creates nothing.
 void remove_file_action_leftovers(platform::Folders& folders);
 
-// Keeps letters, numbers, space and - _ . ( ), at most 80 of them; then trims white space and
-// removes the dots at both ends. Possibly empty.
+// Keeps letters, numbers, space and - _ . ( ), at most 80 of them; then trims white space, removes
+// the dots at the start and, as Windows would, the dots and blanks at the end. Possibly empty; it
+// may still be a device's name, which check_file_name refuses.
 std::string sanitize_file_name(std::string_view text);
+
+// Refuses a file's name that Windows reads as something else than a file in its folder, on every
+// system: a device's (DEVICE_NAME: CON, NUL, COM1... with any extension) or a stream of another file
+// (STREAM_NAME: a name with a colon). Every file action holds the names it is given, and the names
+// their paths lead to, to it.
+Status check_file_name(std::string_view name);
 
 // path_is_inside in the system's own path style; false when the folder is absent.
 bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path);

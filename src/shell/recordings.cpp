@@ -76,7 +76,8 @@ bool on_orb_download_requested(AppState& state, platform::DownloadRequested& dow
     auto const proposed = download.destination.filename();
     std::string const name = proposed.empty() ? std::string(DEFAULT_RECORDING_NAME) : path_text(proposed);
     std::string base = actions::sanitize_file_name(name);
-    if (base.empty())
+    // A device's name would send the download to the device.
+    if (base.empty() || !actions::check_file_name(base))
         base = DEFAULT_RECORDING_NAME;
     auto& names = state.download_names;
     auto const chosen = first_free_name(*folder, base,

@@ -4,6 +4,7 @@
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
+#include "support/windows_names.h"
 
 #include <algorithm>
 #include <vector>
@@ -124,12 +125,17 @@ namespace {
         return std::equal(folder.names.begin(), folder.names.end(), path.names.begin());
     }
 
+    // The last name as Windows reads it, on every system: a rule on the extension must see the one
+    // the system will use.
     std::optional<std::string_view> last_name(std::string_view path, PathStyle style)
     {
         auto parts = parse_path(path, style);
         if (parts.names.empty() || parts.names.back() == "..")
             return std::nullopt;
-        return parts.names.back();
+        auto const kept = name_as_windows_keeps(parts.names.back());
+        if (kept.empty())
+            return std::nullopt;
+        return kept;
     }
 
 }

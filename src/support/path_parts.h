@@ -24,11 +24,13 @@ inline constexpr PathStyle NATIVE_PATH_STYLE = PathStyle::posix;
 #endif
 
 // The lower-cased extension of the last name of a path; empty when there is none. A name's first
-// dot does not start an extension (".profile" has none).
+// dot does not start an extension (".profile" has none). The name is read as Windows keeps it, on
+// every system: "report.pdf " has the extension pdf, "setup." none.
 std::string file_extension(std::string_view path, PathStyle style);
 std::string file_extension(std::filesystem::path const& path);
 
-// The last name of a path without its extension, as text; none when the path has no last name.
+// The last name of a path, as Windows keeps it, without its extension, as text; none when the path
+// has no last name.
 std::optional<std::string> stem_to_string(std::string_view path, PathStyle style);
 
 // True when `path` lies inside `folder` (a folder lies inside itself), comparing prefix, root and

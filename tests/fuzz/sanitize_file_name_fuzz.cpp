@@ -8,7 +8,7 @@
 #include <string_view>
 
 // Whatever the page sends as a name, what is left is a plain, valid name of at most 80
-// characters that cannot climb out of its folder.
+// characters that cannot climb out of its folder, and that Windows keeps as it is.
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::string_view const input(reinterpret_cast<char const*>(data), size);
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::abort();
     if (name.empty())
         return 0;
-    if (name.front() == '.' || name.back() == '.')
+    if (name.front() == '.' || name.back() == '.' || name.back() == ' ')
         std::abort();
     for (std::size_t pos = 0; pos < name.size();) {
         char32_t const c = *vaxo::next_code_point(name, pos);

@@ -5,6 +5,7 @@
 #include "actions/file_utils.h"
 
 #include "action_test_support.h"
+#include "file_replies.h"
 #include "file_text.h"
 #include "user_folders.h"
 
@@ -21,14 +22,6 @@ namespace {
     using testing::read_file;
     using testing::UserFolders;
     using testing::write_file;
-
-    constexpr char const* NO_PROGRAMS = "Vaxo doesn't start programs or scripts from files";
-    constexpr char const* OUTSIDE = "Vaxo only looks inside your own user folder";
-    constexpr char const* NOT_A_FILE = "that's not an ordinary file";
-    constexpr char const* ONLY_REWRITES
-        = "Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files";
-    constexpr char const* ONLY_WRITES_TEXT = "Vaxo only writes text files";
-    constexpr char const* ONLY_ADDS_TO_TEXT = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
 
 }
 

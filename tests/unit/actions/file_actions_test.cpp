@@ -1,6 +1,7 @@
 #include "actions/file_actions.h"
 
 #include "action_test_support.h"
+#include "file_replies.h"
 #include "file_text.h"
 #include "user_folders.h"
 
@@ -26,9 +27,6 @@ namespace {
     {
         return members;
     }
-
-    constexpr char const* ONLY_REWRITES
-        = "Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files";
 
 }
 

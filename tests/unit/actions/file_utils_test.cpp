@@ -31,7 +31,9 @@ TEST(SanitizeFileName, KeepsLettersNumbersAndSixMarks)
     };
     Case const cases[] = {
         { "My Report (final).txt", "My Report (final).txt" }, { "a/b\\c:d*e?.txt", "abcde.txt" },
-        { "  ..notes.txt.. ", "notes.txt" }, { ". a .", " a " }, { "...", "" }, { "", "" },
+        { "  ..notes.txt.. ", "notes.txt" }, { "...", "" }, { "", "" },
+        // What Windows keeps of a name: the blanks and dots at its end go, the ones at its start stay.
+        { ". a .", " a" }, { "plan.txt .", "plan.txt" }, { "notes. . .", "notes" }, { "a . b .", "a . b" },
         { std::string(100, 'x'), std::string(80, 'x') },
         { "\xC3\x9C"
           "bersicht 2024.md",

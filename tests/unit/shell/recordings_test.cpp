@@ -41,7 +41,33 @@ TEST_F(Recordings, SavesUnderTheCleanedNameAndNumbersRepeats)
     EXPECT_EQ(download("Clip.WEBM"), recordings / "Clip.WEBM");
     EXPECT_EQ(download("Clip.WEBM"), recordings / "Clip (2).webm");
     EXPECT_EQ(download("clip"), recordings / "clip");
-    EXPECT_EQ(download("clip"), recordings / "clip (2).");
+    EXPECT_EQ(download("clip"), recordings / "clip (2)");
+}
+
+// The name a download is saved under is the one Windows keeps, and the one the page is told:
+// without dots and blanks at its end, and never a device's name, which would send the download to
+// the device.
+TEST_F(Recordings, SavesUnderTheNameWindowsKeepsAndNeverADevicesName)
+{
+    add_orb();
+    struct Case {
+        std::string proposed;
+        std::string expected;
+    };
+    Case const cases[] = {
+        { "clip.webm .", "clip.webm" },
+        { "take. . ", "take" },
+        { "take", "take (2)" },
+        { "CON.webm", "Vaxo recording.webm" },
+        { "nul", "Vaxo recording (2).webm" },
+        { "COM1.webm ", "Vaxo recording (3).webm" },
+        { "lpt1 .webm", "Vaxo recording (4).webm" },
+        { "console.webm", "console.webm" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        EXPECT_EQ(download(c.proposed), recordings / c.expected);
+    }
 }
 
 TEST_F(Recordings, NamesThatCleanToNothingUseTheDefault)

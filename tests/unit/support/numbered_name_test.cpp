@@ -19,7 +19,8 @@ TEST(NumberedName, IsTheNameFirstThenTheStemNumberedFromTwoWithTheLowerCasedExte
         { "My Clip.webm", 3, "My Clip (3).webm" },
         { "a.tar.GZ", 2, "a.tar (2).gz" },
         { "clip", 1, "clip" },
-        { "clip", 2, "clip (2)." },
+        // Windows would drop a dot at the end of the name, so none is put there.
+        { "clip", 2, "clip (2)" },
         { "\xC3\x9C"
           "bersicht.\xC3\x84",
             12,

@@ -30,6 +30,14 @@ TEST(FileExtension, IsTheLowerCasedTextAfterTheLastDotOfTheLastName)
         { "", PathStyle::posix, "" },
         { "x.\xC3\x9C\xC3\x84", PathStyle::posix, "\xC3\xBC\xC3\xA4" },
         { "x.\xFF", PathStyle::posix, "\xEF\xBF\xBD" },
+        // Windows drops the dots and blanks at a name's end, so the extension is what stands before them.
+        { "setup.", PathStyle::windows, "" },
+        { "C:\\x\\report.pdf ", PathStyle::windows, "pdf" },
+        { "/home/me/report.pdf ", PathStyle::posix, "pdf" },
+        { "/home/me/evil.EXE. . ", PathStyle::posix, "exe" },
+        { "\\\\?\\C:\\x\\evil.exe.", PathStyle::windows, "exe" },
+        { "/home/me/a. b", PathStyle::posix, " b" },
+        { "/home/me/...", PathStyle::posix, "" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
@@ -49,6 +57,9 @@ TEST(FileExtension, StemIsTheLastNameWithoutItsExtension)
         { "a.tar.gz", PathStyle::posix, "a.tar" },
         { ".profile", PathStyle::posix, ".profile" },
         { "notes.", PathStyle::posix, "notes" },
+        { "clip. . ", PathStyle::posix, "clip" },
+        { "report.pdf ", PathStyle::windows, "report" },
+        { "...", PathStyle::posix, std::nullopt },
         { "C:\\x\\y.md", PathStyle::windows, "y" },
         { "C:\\", PathStyle::windows, std::nullopt },
         { "", PathStyle::posix, std::nullopt },
