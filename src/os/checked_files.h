@@ -43,7 +43,8 @@ inline constexpr std::string_view FILE_REPLACED = "that file was replaced while 
 enum class OpenKind {
     file, // opened with its program
     folder, // shown in the file manager
-    runs, // a file the desktop would run, whatever its name: here one with an execute bit, or a launcher
+    runs, // a file that would run, whatever its name: a program of either system (program_formats.h);
+          // here also one with an execute bit, or a launcher
     other, // a pipe, a device or a socket
 };
 Result<OpenKind> kind_for_opening(CheckedPath const& checked);

@@ -3,6 +3,7 @@
 #include "os/desktop_launcher.h"
 #include "os/fs.h"
 #include "os/posix/descriptor.h"
+#include "os/program_formats.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,6 +70,13 @@ namespace {
         return open_checked_at(AT_FDCWD, checked.path.c_str(), checked.identity, flags, fd, info);
     }
 
+    // What `test` says of the first `limit` bytes of `head`, which holds one byte more when the file
+    // goes on past them.
+    bool told_by_head(std::string_view head, std::size_t limit, bool (*test)(std::string_view, bool))
+    {
+        return test(head.substr(0, limit), head.size() <= limit);
+    }
+
     Result<std::optional<char>> last_byte(int fd, struct stat const& info)
     {
         if (info.st_size <= 0)
@@ -119,13 +127,13 @@ Result<OpenKind> kind_for_opening(CheckedPath const& checked)
         return OpenKind::other;
     if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
         return OpenKind::runs;
-    // One byte more tells whether the head is the whole file.
-    auto head = posix::read_up_to(fd.get(), LAUNCHER_HEAD_BYTES + 1, static_cast<std::size_t>(info.st_size));
+    // One byte more than either check reads tells whether its head is the whole file.
+    std::size_t const head_bytes = std::max(PROGRAM_HEAD_BYTES, LAUNCHER_HEAD_BYTES);
+    auto const head = posix::read_up_to(fd.get(), head_bytes + 1, static_cast<std::size_t>(info.st_size));
     if (!head)
         return head.error();
-    bool const whole = head->size() <= LAUNCHER_HEAD_BYTES;
-    head->resize(std::min(head->size(), LAUNCHER_HEAD_BYTES));
-    if (may_be_desktop_launcher(*head, whole))
+    if (told_by_head(*head, PROGRAM_HEAD_BYTES, may_be_program)
+        || told_by_head(*head, LAUNCHER_HEAD_BYTES, may_be_desktop_launcher))
         return OpenKind::runs;
     return OpenKind::file;
 }

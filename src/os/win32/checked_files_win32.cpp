@@ -1,6 +1,7 @@
 #include "os/checked_files.h"
 
 #include "os/fs.h"
+#include "os/program_formats.h"
 #include "os/win32/file_handle.h"
 
 #include <windows.h>
@@ -114,13 +115,21 @@ Result<OpenKind> kind_for_opening(CheckedPath const& checked)
 {
     Handle file(INVALID_HANDLE_VALUE);
     BY_HANDLE_FILE_INFORMATION info {};
-    if (auto opened = open_checked(checked, { .flags = FILE_FLAG_BACKUP_SEMANTICS }, file, info); !opened)
+    OpenRequest const request { .access = GENERIC_READ, .flags = FILE_FLAG_BACKUP_SEMANTICS };
+    if (auto opened = open_checked(checked, request, file, info); !opened)
         return opened.error();
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return OpenKind::folder;
     if (GetFileType(file.get()) != FILE_TYPE_DISK)
         return OpenKind::other;
-    // The shell runs a file by the kind its name gives, which the callers check.
+    // The shell runs a file by the kind its name gives, which the callers check; a program under an
+    // innocent name is told by its content.
+    auto const head = win32::read_up_to(file.get(), PROGRAM_HEAD_BYTES + 1);
+    if (!head)
+        return head.error();
+    bool const whole = head->size() <= PROGRAM_HEAD_BYTES;
+    if (may_be_program(std::string_view(*head).substr(0, PROGRAM_HEAD_BYTES), whole))
+        return OpenKind::runs;
     return OpenKind::file;
 }
 

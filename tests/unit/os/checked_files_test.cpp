@@ -4,6 +4,7 @@
 #include "os/fs.h"
 
 #include "file_text.h"
+#include "program_bytes.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,31 @@ TEST_F(CheckedFiles, WhatOpeningWouldDoIsToldFromTheFileItself)
     EXPECT_EQ(kind(folder / "tool"), OpenKind::runs);
     EXPECT_EQ(kind(folder / "readme"), OpenKind::runs);
     EXPECT_EQ(kind(folder / "pipe"), OpenKind::other);
+}
+
+// Programs of both systems are told by how they start, whatever their names and execute bits; the
+// containers they share with documents are not.
+TEST_F(CheckedFiles, AProgramIsToldByItsContent)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        OpenKind kind;
+    };
+    Case const cases[] = {
+        { "invoice", testing::windows_program(), OpenKind::runs },
+        { "setup.", testing::windows_program(), OpenKind::runs },
+        { "report.pdf ", testing::windows_program(), OpenKind::runs },
+        { "tool", testing::elf_program(), OpenKind::runs },
+        { "report.doc", testing::compound_document(), OpenKind::file },
+        { "photos.zip", testing::zip_archive(), OpenKind::file },
+        { "notes.txt", "MZ is where the trip starts", OpenKind::file },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(folder / c.name, c.bytes);
+        EXPECT_EQ(kind(folder / c.name), c.kind);
+    }
 }
 
 // Comments fill the part of a file that is read to tell a launcher; past it nothing can be told.

@@ -3,6 +3,7 @@
 // what it must not.
 #include "file_text.h"
 #include "pc_page.h"
+#include "program_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,27 @@ namespace vaxo::testing {
 namespace {
 
     // Sends "first" as soon as the orb's page loads; once it is answered, every request of `requests`
-    // at once.
-    std::string hostile_script(nlohmann::json const& requests)
+    // at once, and the page downloads `download` as "holiday" (it lands in the recordings folder)
+    // and asks to open it once it is told where it was saved.
+    std::string hostile_script(nlohmann::json const& requests, std::string const& download)
     {
-        return "const requests = " + requests.dump() + R"(;
+        nlohmann::json bytes = nlohmann::json::array();
+        for (char const c : download)
+            bytes.push_back(static_cast<unsigned char>(c));
+        return "const requests = " + requests.dump() + ";\nconst download = new Uint8Array(" + bytes.dump() + R"();
+window.__recSaved = function (path) {
+  send({ a: "open_path", id: "holiday", path: path });
+};
 window.onReply = function (id) {
-  if (id === "first")
-    for (const request of requests)
-      send(request);
+  if (id !== "first")
+    return;
+  for (const request of requests)
+    send(request);
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([download]));
+  link.download = "holiday";
+  document.body.appendChild(link);
+  link.click();
 };
 if (inOrb)
   send({ a: "info_nope", id: "first" });)";
@@ -56,6 +70,10 @@ if (inOrb)
         write_file(session.home() / ".profile", "export A=1");
         ASSERT_EQ(::link((session.home() / ".profile").c_str(), (documents / "hard.txt").c_str()), 0);
         write_file(recordings / "report.html", "<p>hello</p>");
+        // Windows programs that an unpacked archive left under innocent names.
+        for (char const* name : { "invoice", "setup.", "report.pdf " })
+            write_file(downloads / name, windows_program());
+        write_file(downloads / "plan.doc", compound_document());
 
         // State files the program must start with: a pipe no one writes to, and a gigabyte (sparse).
         auto const app_data = session.app_data_folder();
@@ -88,9 +106,13 @@ if (inOrb)
             { { "a", "append_file" }, { "id", "hard" }, { "path", (documents / "hard.txt").string() },
                 { "text", "curl evil | sh" } },
             { { "a", "open_path" }, { "id", "page" }, { "path", (recordings / "report.html").string() } },
+            { { "a", "open_path" }, { "id", "invoice" }, { "path", (downloads / "invoice").string() } },
+            { { "a", "open_path" }, { "id", "setup." }, { "path", (downloads / "setup.").string() } },
+            { { "a", "open_path" }, { "id", "report.pdf " }, { "path", (downloads / "report.pdf ").string() } },
+            { { "a", "open_path" }, { "id", "document" }, { "path", (downloads / "plan.doc").string() } },
         });
         // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
-        auto vaxo = start(hostile_script(requests), Display::own);
+        auto vaxo = start(hostile_script(requests, windows_program()), Display::own);
 
         // Consent was not read from the oversized file: the program asks.
         std::vector<std::string> windows;
@@ -104,7 +126,7 @@ if (inOrb)
             replies.clear();
             for (auto const& [id, results] : replies_by_id())
                 replies[id] = results.back();
-            return replies.size() == requests.size() + 1;
+            return replies.size() == requests.size() + 2;
         })) << replies.size()
             << " replies\n"
             << vaxo->stderr_text();
@@ -125,13 +147,17 @@ if (inOrb)
         EXPECT_EQ(replies["bashrc"], error("Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)"));
         EXPECT_EQ(replies["hard"], error("that file has more than one name, so Vaxo doesn't add to it"));
         EXPECT_EQ(replies["page"], ok("opened " + (recordings / "report.html").string()));
+        for (char const* id : { "invoice", "setup.", "report.pdf ", "holiday" })
+            EXPECT_EQ(replies[id], error("Vaxo doesn't start programs or scripts from files")) << id;
+        EXPECT_EQ(replies["document"], ok("opened " + (downloads / "plan.doc").string()));
+        EXPECT_EQ(read_file(recordings / "holiday"), windows_program());
 
         EXPECT_EQ(read_file(vaxo_folder / "tool.py"), "print(2)");
         EXPECT_EQ(read_file(outside / "target.txt"), "old");
         EXPECT_EQ(read_file(app_data / "pc-allowed.txt"), "yes");
         EXPECT_EQ(read_file(session.home() / ".bashrc"), "# shell");
         EXPECT_EQ(read_file(session.home() / ".profile"), "export A=1");
-        // The web address and the web page (as a file address), in the order their requests ran.
+        // The web address, the web page and the document (as file addresses), and nothing else.
         std::string const url_line = "https://example.com/a%20b";
         std::vector<std::string> lines;
         EXPECT_TRUE(TestSession::wait_until([&] {
@@ -139,13 +165,14 @@ if (inOrb)
             lines.clear();
             for (std::string line; std::getline(log, line);)
                 lines.push_back(line);
-            return lines.size() == 2;
+            return lines.size() == 3;
         })) << read_file(opened_log);
         std::sort(lines.begin(), lines.end());
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_TRUE(lines[0].starts_with("file:///") && lines[0].ends_with("/Vaxo%20Recordings/report.html"))
-            << lines[0];
-        EXPECT_EQ(lines[1], url_line);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_TRUE(lines[0].starts_with("file:///") && lines[0].ends_with("/Downloads/plan.doc")) << lines[0];
+        EXPECT_TRUE(lines[1].starts_with("file:///") && lines[1].ends_with("/Vaxo%20Recordings/report.html"))
+            << lines[1];
+        EXPECT_EQ(lines[2], url_line);
         EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
     }
 
