@@ -4,10 +4,15 @@
 #include "qt/ui_thread.h"
 
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace vaxo::platform::qt {
 
@@ -34,6 +39,33 @@ namespace {
             return "see your screen and hear your computer's sound";
         }
         return "use a feature of your computer";
+    }
+
+    // What begins a report that a frame's document went, with a mark that only this process knows.
+    QString const& gone_report_start()
+    {
+        static QString const start = QStringLiteral("vaxo-frame-gone:%1:")
+                                         .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        return start;
+    }
+
+    // Runs in a world of its own: the page cannot reach its console or its listener. It listens in
+    // the capture phase and first, so a listener of the page cannot stop the event before it.
+    QString gone_report_script()
+    {
+        return QStringLiteral("(function () {\n"
+                              "  var report = console.log.bind(console);\n"
+                              "  window.addEventListener(\"pagehide\", function () {\n"
+                              "    report(\"%1\" + self.origin);\n"
+                              "  }, true);\n"
+                              "})();\n")
+            .arg(gone_report_start());
+    }
+
+    bool same_origin(QUrl const& a, QUrl const& b)
+    {
+        return a.scheme() == b.scheme() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded)
+            && a.port(-1) == b.port(-1);
     }
 
 }
@@ -83,6 +115,27 @@ PermissionQuestion permission_question(QUrl const& origin, QWebEnginePage::Featu
     return { to_std(who), what_is_asked(feature), nullptr };
 }
 
+void install_gone_reports(QWebEngineProfile& profile)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vaxo-frame-gone"));
+    script.setSourceCode(gone_report_script());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    profile.scripts()->insert(script);
+}
+
+std::optional<QUrl> gone_report(QString const& console_message)
+{
+    if (!console_message.startsWith(gone_report_start()))
+        return std::nullopt;
+    QUrl const origin(console_message.mid(gone_report_start().size()), QUrl::StrictMode);
+    if (!origin.isValid() || origin.host().isEmpty())
+        return QUrl();
+    return origin;
+}
+
 PermissionReplies::PermissionReplies(QWebEnginePage& page, UiThread& ui, QuestionHook hook)
     : QObject(&page)
     , m_page(page)
@@ -110,6 +163,32 @@ void PermissionReplies::ask(QUrl const& origin, QWebEnginePage::Feature feature)
 void PermissionReplies::cancel(QUrl const& origin, QWebEnginePage::Feature feature)
 {
     drop(origin, feature);
+}
+
+void PermissionReplies::asker_gone(QUrl const& origin)
+{
+    refuse([&](QUrl const& asking) { return origin.isEmpty() || same_origin(asking, origin); });
+}
+
+void PermissionReplies::page_gone()
+{
+    refuse([](QUrl const&) { return true; });
+}
+
+void PermissionReplies::refuse(std::function<bool(QUrl const&)> const& gone)
+{
+    std::vector<std::pair<QUrl, QWebEnginePage::Feature>> refused;
+    for (auto const& reply : m_replies) {
+        std::pair<QUrl, QWebEnginePage::Feature> asked { reply->origin, reply->feature };
+        if (gone(reply->origin) && std::find(refused.begin(), refused.end(), asked) == refused.end())
+            refused.push_back(std::move(asked));
+    }
+    // Dropped first: their questions close as soon as they look, whatever the engine does with the
+    // refusal of a request whose frame may be gone.
+    for (auto const& [origin, feature] : refused)
+        drop(origin, feature);
+    for (auto const& [origin, feature] : refused)
+        m_page.setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
 }
 
 void PermissionReplies::settle(Reply const& reply, bool allowed)

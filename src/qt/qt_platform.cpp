@@ -1,6 +1,7 @@
 #include "qt/qt_platform.h"
 
 #include "qt/message_dialogs.h"
+#include "qt/permission_replies.h"
 #include "qt/qt_conversions.h"
 #include "qt/qt_platform_calls.h"
 #include "qt/tray.h"
@@ -77,6 +78,7 @@ Status QtPlatform::create_webview_window(WindowSettings settings)
         if (!m_profile) {
             m_profile = make_profile(m_identifier, settings.browser_args);
             install_command_channel(*m_profile, m_command_authority, m_page_services);
+            install_gone_reports(*m_profile);
         }
         auto* window = new WebWindow(settings, m_profile.get(), &m_window_events, m_ui.get());
         m_windows[settings.label] = window;

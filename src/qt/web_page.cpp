@@ -35,6 +35,17 @@ QWebEnginePage* WebPage::createWindow(WebWindowType)
     return nullptr;
 }
 
+void WebPage::javaScriptConsoleMessage(
+    JavaScriptConsoleMessageLevel level, QString const& message, int line, QString const& source)
+{
+    if (auto const gone = gone_report(message)) {
+        if (m_replies)
+            m_replies->asker_gone(*gone);
+        return;
+    }
+    QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
+}
+
 void WebPage::connect_hooks()
 {
     connect(this, &QWebEnginePage::titleChanged, this, [this](QString const& title) {
@@ -57,8 +68,12 @@ void WebPage::connect_hooks()
             m_hooks->new_window(*url);
     });
     connect(this, &QWebEnginePage::featurePermissionRequested, this, &WebPage::on_permission_requested);
-    if (m_replies)
+    if (m_replies) {
         connect(this, &QWebEnginePage::featurePermissionRequestCanceled, m_replies, &PermissionReplies::cancel);
+        // The engine keeps the requests of a document that is going; their questions must go with it.
+        connect(this, &QWebEnginePage::loadStarted, m_replies, &PermissionReplies::page_gone);
+        connect(this, &QWebEnginePage::renderProcessTerminated, m_replies, &PermissionReplies::page_gone);
+    }
 
     // The engine never asks about the clipboard: it decides by two settings of the page. They follow
     // the hook's answer for the page's main frame, and are off from the start of each load until the

@@ -25,6 +25,10 @@ public:
 protected:
     bool acceptNavigationRequest(QUrl const& url, NavigationType type, bool is_main_frame) override;
     QWebEnginePage* createWindow(WebWindowType type) override;
+    // Takes the reports of frames whose documents went (install_gone_reports); the rest is logged
+    // as the engine would.
+    void javaScriptConsoleMessage(
+        JavaScriptConsoleMessageLevel level, QString const& message, int line, QString const& source) override;
 
 private:
     void connect_hooks();
