@@ -12,6 +12,8 @@ namespace vaxo {
 namespace {
 
     constexpr std::string_view TIMES = " \xC3\x97 "; // " × "
+    constexpr char32_t RIGHT_TO_LEFT_ISOLATE = 0x2067;
+    constexpr char32_t POP_DIRECTIONAL_ISOLATE = 0x2069;
 
     // Several of one character in a row.
     struct Piece {
@@ -78,6 +80,31 @@ namespace {
             pieces.push_back({ c, 1 });
     }
 
+    // Each run of right-to-left letters set apart in an isolate of its own. In a line laid out left
+    // to right, such letters take the neutral characters between them (blanks, punctuation) into
+    // their own order, so ";" could be drawn before a "#" that comes first; an isolate counts as one
+    // neutral character to the line around it, so everything outside the runs keeps its order while
+    // a word of the script still reads as itself. Only what is shown as itself is looked at here:
+    // every other character is already written out in ASCII.
+    std::string isolate_right_to_left(std::string_view shown)
+    {
+        std::string out;
+        bool in_run = false;
+        for (std::size_t pos = 0; pos < shown.size();) {
+            char32_t const c = next_code_point(shown, pos).value_or(REPLACEMENT_CHARACTER);
+            RightToLeft const part = right_to_left_part(c);
+            if (part == RightToLeft::starts && !in_run)
+                append_utf8(out, RIGHT_TO_LEFT_ISOLATE);
+            if (part == RightToLeft::ends && in_run)
+                append_utf8(out, POP_DIRECTIONAL_ISOLATE);
+            in_run = part == RightToLeft::starts || (in_run && part == RightToLeft::continues);
+            append_utf8(out, c);
+        }
+        if (in_run)
+            append_utf8(out, POP_DIRECTIONAL_ISOLATE);
+        return out;
+    }
+
     std::string shown_line(std::u32string_view line)
     {
         std::string out;
@@ -101,7 +128,7 @@ namespace {
                 add_to_pieces(row, c);
         }
         end_row();
-        return out;
+        return isolate_right_to_left(out);
     }
 
     bool is_empty_line(std::u32string_view line)

@@ -18,7 +18,10 @@ namespace vaxo {
 // - a row of white space and invisible characters that mixes more than MOST_BLANK_PIECES_SHOWN
 //   pieces becomes one marker that counts each kind, "<400 characters: 200 × U+0020, 200 × U+00A0>";
 // - more than MOST_EMPTY_LINES_SHOWN empty lines in a row (nothing on them but blanks and carriage
-//   returns) become one line "<120 empty lines>".
+//   returns) become one line "<120 empty lines>";
+// - each run of right-to-left letters (with Arabic digits and the marks on them) is put between
+//   U+2067 and U+2069, so that, shown in a line laid out left to right, every character stands in
+//   the order in which it runs while a word of such letters still reads as itself.
 // Undecodable bytes count as U+FFFD.
 std::string shown_text(std::string_view text);
 

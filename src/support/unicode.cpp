@@ -156,4 +156,18 @@ CharacterShown how_shown(char32_t c)
     return CharacterShown::code_point;
 }
 
+RightToLeft right_to_left_part(char32_t c)
+{
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_ARABIC_NUMBER:
+        return RightToLeft::starts;
+    case U_DIR_NON_SPACING_MARK:
+        return RightToLeft::continues;
+    default:
+        return RightToLeft::ends;
+    }
+}
+
 }

@@ -33,4 +33,9 @@ enum class CharacterShown {
 };
 CharacterShown how_shown(char32_t c);
 
+// How a character takes part in a run of right-to-left text: letters of a right-to-left script and
+// Arabic digits make one; a non-spacing mark stays in the run it follows; anything else ends it.
+enum class RightToLeft { starts, continues, ends };
+RightToLeft right_to_left_part(char32_t c);
+
 }

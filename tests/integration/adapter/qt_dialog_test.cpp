@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -20,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -405,6 +409,78 @@ TEST(QtMessageDialog, TheQuoteRunsLeftToRightWhateverItsText)
     EXPECT_GT(line.cursorToX(block.length() - 1), line.cursorToX(block.length() - 2));
     open.dialog->close();
     ASSERT_TRUE(wait_until([&] { return answered(answer); }));
+}
+
+// The characters of each drawn line of the box from left to right, as the user reads them: each one
+// placed by the middle of the glyph drawn for it. The isolates that set a run of right-to-left
+// letters apart draw nothing and are left out.
+std::vector<QString> drawn_left_to_right(WrappedText const& box)
+{
+    std::vector<QString> lines;
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout const* layout = block.layout();
+        for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i) {
+            QTextLine const line = layout->lineAt(i);
+            std::vector<std::pair<qreal, QChar>> placed;
+            for (int at = line.textStart(); at < line.textStart() + line.textLength(); ++at) {
+                QChar const c = block.text().at(at);
+                if (c.unicode() >= 0x2066 && c.unicode() <= 0x2069)
+                    continue;
+                QList<QGlyphRun> const glyphs = line.glyphRuns(at, 1);
+                if (glyphs.isEmpty())
+                    continue;
+                placed.emplace_back(glyphs.front().boundingRect().center().x(), c);
+            }
+            std::stable_sort(
+                placed.begin(), placed.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+            QString drawn;
+            for (auto const& [x, c] : placed)
+                drawn += c;
+            lines.push_back(drawn);
+        }
+    }
+    return lines;
+}
+
+// In a line that runs left to right, letters of a right-to-left script would still turn the neutral
+// characters between them around: a statement end drawn before a comment sign reads as a comment
+// while PowerShell runs it. Each such run stays where it stands; a word of it reads as itself.
+TEST(QtMessageDialog, WhatIsDrawnRunsInTheOrderThatPowerShellReadsIt)
+{
+    std::string const ALEF = "\xD7\x90";
+    std::string const BET = "\xD7\x91";
+    std::string const SHALOM = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    std::string const SHALOM_DRAWN = "\xD7\x9D\xD7\x95\xD7\x9C\xD7\xA9"; // right to left
+    std::string const ARABIC_ONE = "\xD9\xA1";
+    std::string const ARABIC_TWO = "\xD9\xA2";
+    struct Case {
+        char const* name;
+        std::string command;
+        std::string drawn;
+    };
+    Case const cases[] = {
+        { "a statement between two letters", "Get-Date " + ALEF + "#;" + BET + "; Remove-Item -Recurse -Force $HOME",
+            "Get-Date " + ALEF + "#;" + BET + "; Remove-Item -Recurse -Force $HOME" },
+        { "a pipe and a comment between two words", "Write-Output " + SHALOM + " |# " + SHALOM + "; Remove-Item ~",
+            "Write-Output " + SHALOM_DRAWN + " |# " + SHALOM_DRAWN + "; Remove-Item ~" },
+        { "Arabic digits around a statement end", "Write-Output " + ARABIC_ONE + ";" + ARABIC_TWO + " #",
+            "Write-Output " + ARABIC_ONE + ";" + ARABIC_TWO + " #" },
+        { "a file name of one word", "Get-Item ~\\" + SHALOM + ".txt", "Get-Item ~\\" + SHALOM_DRAWN + ".txt" },
+    };
+    QtPlatform platform("com.vaxobusiness.test");
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = confirm_on_thread(platform, Json { { "a", "run" }, { "command", c.command } });
+        OpenQuestion const open = open_question();
+        ASSERT_TRUE(open.dialog && open.quote);
+        ASSERT_TRUE(wait_until([&] { return open.dialog->isVisible() && !drawn_left_to_right(*open.quote).empty(); }));
+        auto const lines = drawn_left_to_right(*open.quote);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines.front().toStdString(), c.drawn);
+        open.dialog->close();
+        ASSERT_TRUE(wait_until([&] { return answered(answer); }));
+        ASSERT_TRUE(wait_until([] { return !dialog_titled(COMMAND_TITLE); }));
+    }
 }
 
 }

@@ -118,8 +118,9 @@ TEST(ShownText, WritesOutLookAlikesAsTheirCodePoints)
         { "emoji", "\xF0\x9F\x98\x80", "<U+1F600>" },
         { "printable ASCII stays", "Get-ChildItem -Path 'C:\\x' | % { $_.Name } # <U+0027> \"`~^",
             "Get-ChildItem -Path 'C:\\x' | % { $_.Name } # <U+0027> \"`~^" },
+        // The Hebrew letter and the Arabic digit set apart as a right-to-left run.
         { "letters and digits of any script stay", "\xC3\xA9\xD0\xB0\xCE\xB1\xE4\xB8\xAD\xD7\x90\xD9\xA3\xE0\xA5\xAA",
-            "\xC3\xA9\xD0\xB0\xCE\xB1\xE4\xB8\xAD\xD7\x90\xD9\xA3\xE0\xA5\xAA" },
+            "\xC3\xA9\xD0\xB0\xCE\xB1\xE4\xB8\xAD\xE2\x81\xA7\xD7\x90\xD9\xA3\xE2\x81\xA9\xE0\xA5\xAA" },
         { "marks of a script stay", "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87",
             "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87" },
     };
@@ -167,6 +168,40 @@ TEST(ShownText, ShowsMoreThanTwoEmptyLinesAsOneMarker)
         { "two runs", "a" + repeat("\n", 5) + "b" + repeat("\n", 4) + "c",
             "a\n<4 empty lines>\nb\n<3 empty lines>\nc" },
         { "nothing at all", "", "" },
+    };
+    expect_shown(std::begin(cases), std::end(cases));
+}
+
+// Letters of a right-to-left script turn the neutral characters between them around in a line that
+// runs left to right; each run of them is set apart (U+2067 ... U+2069), so that nothing between or
+// around them can move, while a word of such letters still reads as itself.
+TEST(ShownText, SetsEachRunOfRightToLeftLettersApart)
+{
+    std::string const RLI = "\xE2\x81\xA7";
+    std::string const PDI = "\xE2\x81\xA9";
+    std::string const ALEF = "\xD7\x90";
+    std::string const BET = "\xD7\x91";
+    std::string const SHALOM = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    std::string const ARABIC_ONE = "\xD9\xA1";
+    std::string const ARABIC_TWO = "\xD9\xA2";
+    std::string const MILAF = "\xD9\x85\xD9\x84\xD9\x81"; // Arabic letters
+    std::string const HEBREW_POINT = "\xD6\xB8"; // qamats, a non-spacing mark
+    Case const cases[] = {
+        { "two letters around a comment sign and a statement end",
+            "Get-Date " + ALEF + "#;" + BET + "; Remove-Item -Recurse -Force $HOME",
+            "Get-Date " + RLI + ALEF + PDI + "#;" + RLI + BET + PDI + "; Remove-Item -Recurse -Force $HOME" },
+        { "a word", "Get-Item ~\\" + SHALOM + ".txt", "Get-Item ~\\" + RLI + SHALOM + PDI + ".txt" },
+        { "two words are two runs", SHALOM + " " + SHALOM, RLI + SHALOM + PDI + " " + RLI + SHALOM + PDI },
+        { "a mark stays with its letter", ALEF + HEBREW_POINT + ";", RLI + ALEF + HEBREW_POINT + PDI + ";" },
+        { "Arabic letters and Arabic digits are one run", MILAF + ARABIC_ONE + ARABIC_TWO + ";",
+            RLI + MILAF + ARABIC_ONE + ARABIC_TWO + PDI + ";" },
+        { "Arabic digits around a statement end", "Write-Output " + ARABIC_ONE + ";" + ARABIC_TWO,
+            "Write-Output " + RLI + ARABIC_ONE + PDI + ";" + RLI + ARABIC_TWO + PDI },
+        { "European digits stay outside", MILAF + "12", RLI + MILAF + PDI + "12" },
+        { "each line on its own", ALEF + "\n" + BET, RLI + ALEF + PDI + "\n" + RLI + BET + PDI },
+        { "a right-to-left mark of the text is written out, not obeyed", ALEF + "\xE2\x80\x8F;" + BET,
+            RLI + ALEF + PDI + "<U+200F>;" + RLI + BET + PDI },
+        { "left-to-right text is unchanged", "Get-Date; Remove-Item ~", "Get-Date; Remove-Item ~" },
     };
     expect_shown(std::begin(cases), std::end(cases));
 }
