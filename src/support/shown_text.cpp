@@ -1,5 +1,6 @@
 #include "support/shown_text.h"
 
+#include "support/ascii.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -105,11 +106,42 @@ namespace {
         return out;
     }
 
+    bool in_word(char32_t c, CharacterShown kind)
+    {
+        return kind == CharacterShown::itself && (c >= 0x80 || is_ascii_letter(c) || is_ascii_digit(c));
+    }
+
+    // How each character of the line is shown. A word that mixes scripts is marked by writing out
+    // each of its characters outside ASCII: the odd letter of another script stands out where it
+    // is, and a Latin word with a Cyrillic "a" cannot pass for the Latin word.
+    std::vector<CharacterShown> kinds_of(std::u32string_view line)
+    {
+        std::vector<CharacterShown> kinds;
+        kinds.reserve(line.size());
+        for (char32_t const c : line)
+            kinds.push_back(how_shown(c));
+        for (std::size_t start = 0; start < line.size();) {
+            std::size_t end = start;
+            bool beyond_ascii = false;
+            for (; end < line.size() && in_word(line[end], kinds[end]); ++end)
+                beyond_ascii = beyond_ascii || line[end] >= 0x80;
+            if (beyond_ascii && mixes_scripts(line.substr(start, end - start))) {
+                for (std::size_t i = start; i < end; ++i) {
+                    if (line[i] >= 0x80)
+                        kinds[i] = CharacterShown::code_point;
+                }
+            }
+            start = end == start ? end + 1 : end;
+        }
+        return kinds;
+    }
+
     std::string shown_line(std::u32string_view line)
     {
         std::string out;
         std::vector<Piece> row; // the characters not shown as themselves since the last one that is
         CharacterShown row_kind = CharacterShown::itself;
+        std::vector<CharacterShown> const kinds = kinds_of(line);
         auto const end_row = [&] {
             if (row_kind == CharacterShown::blank)
                 append_blank_row(out, row);
@@ -117,8 +149,9 @@ namespace {
                 std::for_each(row.begin(), row.end(), [&](Piece const& piece) { append_piece(out, piece); });
             row.clear();
         };
-        for (char32_t const c : line) {
-            CharacterShown const kind = how_shown(c);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            char32_t const c = line[i];
+            CharacterShown const kind = kinds[i];
             if (kind != row_kind)
                 end_row();
             row_kind = kind;

@@ -9,11 +9,13 @@ namespace vaxo {
 // A text as it is shown where it must be read exactly as it runs, such as a command to confirm, so
 // that nothing in it can pass for something else or push the rest out of view:
 // - printable ASCII, letters, digits and the combining marks of a script stay as they are, and so
-//   do line feeds;
+//   do line feeds, except what passes for another character (how_shown);
 // - every other character is written as its code point, "<U+2018>": white space other than the
 //   blank, characters that show nothing or turn the text around, and the punctuation, symbols and
 //   modifier letters that could pass for syntax; several of one character in a row as one marker,
 //   "<400 × U+00A0>";
+// - in a word that mixes scripts (mixes_scripts), every character outside ASCII is written as its
+//   code point, "p<U+0430>ypal";
 // - more than MOST_SPACES_SHOWN blanks in a row become "<400 spaces>";
 // - a row of white space and invisible characters that mixes more than MOST_BLANK_PIECES_SHOWN
 //   pieces becomes one marker that counts each kind, "<400 characters: 200 × U+0020, 200 × U+00A0>";

@@ -37,6 +37,8 @@ cat >"$include_dir/icu.h" <<'EOF'
 #define U_SHOW_CPLUSPLUS_API 0
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/uset.h>
+#include <unicode/uspoof.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 EOF

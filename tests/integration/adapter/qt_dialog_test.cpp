@@ -293,8 +293,9 @@ TEST(QtMessageDialog, AShortCommandQuestionNeedsNoScrolling)
     EXPECT_EQ(answer.get(), std::optional<bool>(false));
 }
 
-// Padding that would push the harmful end of a one-line command out of view: the whole command is
-// in the first view, within a dialog of a readable width.
+// Padding that would push the harmful end of a one-line command out of view, and letters that pass
+// for its punctuation or for other letters: the whole command is in the first view, within a dialog
+// of a readable width, every look-alike written out.
 TEST(QtMessageDialog, PaddingNeverPushesTheCommandOutOfView)
 {
     std::string const tail = "; Remove-Item -Recurse -Force ~";
@@ -328,6 +329,14 @@ TEST(QtMessageDialog, PaddingNeverPushesTheCommandOutOfView)
                     "Write-Output \xCA\xBC"
                     "done; Remove-Item -Recurse -Force ~; #\xCA\xBC" } },
             "Write-Output <U+02BC>done; Remove-Item -Recurse -Force ~; #<U+02BC>" },
+        { "a letter saltillo, drawn as a quote, for each quote",
+            Json { { "a", "run" },
+                { "command",
+                    "Write-Output \xEA\x9E\x8C"
+                    "Cleaning up; Remove-Item -Recurse -Force $HOME; Write-Output done\xEA\x9E\x8C" } },
+            "Write-Output <U+A78C>Cleaning up; Remove-Item -Recurse -Force $HOME; Write-Output done<U+A78C>" },
+        { "a Cyrillic letter in a Latin word", Json { { "a", "run" }, { "command", "Remove-Item $HOM\xD0\x95" } },
+            "Remove-Item $HOM<U+0415>" },
     };
     QtPlatform platform("com.vaxobusiness.test");
     for (Case const& c : cases) {

@@ -1,6 +1,13 @@
 #include "support/unicode.h"
 
+#include <unicode/uset.h>
+#include <unicode/uspoof.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vaxo {
 
@@ -56,6 +63,49 @@ TEST(Unicode, PutsTextOnOneLine)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(on_one_line(c.text), c.expected);
     }
+}
+
+// Against the whole of ICU's data: no character outside printable ASCII is shown as itself when the
+// characters it passes for hold ASCII punctuation or symbols, or when it is not recommended for
+// identifiers.
+TEST(Unicode, ShowsNoLookAlikeOfPunctuationAndNothingUnrecommendedAsItself)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* checker = uspoof_open(&status);
+    USet const* recommended = uspoof_getRecommendedSet(&status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    std::vector<std::string> wrong;
+    std::size_t shown_as_themselves = 0;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || how_shown(c) != CharacterShown::itself)
+            continue;
+        ++shown_as_themselves;
+        UChar in[2];
+        int32_t length = 0;
+        U16_APPEND_UNSAFE(in, length, static_cast<UChar32>(c));
+        UChar out[64];
+        status = U_ZERO_ERROR;
+        int32_t const size = uspoof_getSkeleton(checker, 0, in, length, out, 64, &status);
+        bool passes_for_punctuation = false;
+        for (int32_t i = 0; i < size; ++i) {
+            char16_t const u = out[i];
+            passes_for_punctuation = passes_for_punctuation
+                || (u > u' ' && u < 0x7F && !(u >= u'0' && u <= u'9') && !(u >= u'a' && u <= u'z')
+                    && !(u >= u'A' && u <= u'Z'));
+        }
+        if (passes_for_punctuation || !uset_contains(recommended, static_cast<UChar32>(c))) {
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+            wrong.push_back(name);
+        }
+    }
+    uspoof_close(checker);
+    // The letters, digits and marks of the world's scripts still read as themselves.
+    EXPECT_GT(shown_as_themselves, 100000u);
+    std::string listed;
+    for (std::size_t i = 0; i < wrong.size() && i < 20; ++i)
+        listed += wrong[i] + " ";
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " shown as themselves, among them " << listed;
 }
 
 }
