@@ -125,6 +125,25 @@ namespace {
         EXPECT_EQ(saved_reports().size(), 3u);
     }
 
+    // A page's name that Windows reads as a device's would send the download to the device; one
+    // that ends in dots or blanks is saved, and reported, under the name Windows keeps of it.
+    TEST_F(OrbDownloads, NamesWindowsReadsOtherwiseAreNeverSavedAsTheyCame)
+    {
+        auto vaxo = session.launch_vaxo();
+        ASSERT_TRUE(wait_loaded("orb", "/app.html")) << vaxo->stderr_text();
+        std::string const names[] = { "CON.webm", "com1.webm", "clip.webm . ", "take. " };
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            run_step("orb", save_clips(names[i], "clip", 1));
+            ASSERT_TRUE(wait_saved(i + 1)) << vaxo->stderr_text();
+        }
+        std::set<std::string> const saved { "Vaxo recording.webm", "Vaxo recording (2).webm", "clip.webm", "take" };
+        EXPECT_EQ(names_in(recordings()), saved);
+        std::set<std::string> reported;
+        for (auto const& report : saved_reports())
+            reported.insert(std::filesystem::path(report.value("path", "")).filename().string());
+        EXPECT_EQ(reported, saved);
+    }
+
     TEST_F(OrbDownloads, WithoutARecordingsFolderTheEnginesPlaceIsUsedAndReported)
     {
         // A file where the folder should be: it cannot be made.
