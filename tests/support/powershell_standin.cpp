@@ -265,9 +265,15 @@ bool append_record(Invocation const& invocation, vaxo::Json line)
     }
     line["script"] = invocation.script;
     line["env"] = std::move(variables);
-    std::ofstream file(env_or("STANDIN_RECORD", ""), std::ios::app | std::ios::binary);
-    file << vaxo::print_json(line) << "\n";
-    return static_cast<bool>(file.flush());
+    // One write on a file opened for appending: stand-ins that record at the same moment never mix
+    // their lines, which a stream, writing a long line in pieces, would.
+    std::string const text = vaxo::print_json(line) + "\n";
+    int const fd = open(env_or("STANDIN_RECORD", "").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ssize_t const written = write(fd, text.data(), text.size());
+    close(fd);
+    return written == static_cast<ssize_t>(text.size());
 }
 
 int record(Invocation const& invocation)
