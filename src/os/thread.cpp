@@ -33,6 +33,7 @@ struct ThreadPool::State {
     std::condition_variable arrived; // a body for a waiting thread, or the pool closing
     std::condition_variable ended; // the last body taken has ended
     std::deque<std::function<void()>> bodies;
+    std::deque<std::function<void()>> resumed; // served before `bodies`
     std::size_t threads = 0;
     std::size_t waiting_threads = 0;
     std::size_t running = 0;
@@ -56,15 +57,16 @@ namespace {
             std::unique_lock lock(state->lock);
             body_ended(*state);
             ++state->waiting_threads;
-            bool const arrived = state->arrived.wait_for(
-                lock, IDLE_LIFETIME, [&] { return !state->bodies.empty() || state->closing; });
+            bool const arrived = state->arrived.wait_for(lock, IDLE_LIFETIME,
+                [&] { return !state->resumed.empty() || !state->bodies.empty() || state->closing; });
             --state->waiting_threads;
             if (!arrived || state->closing) {
                 --state->threads;
                 return;
             }
-            body = std::move(state->bodies.front());
-            state->bodies.pop_front();
+            auto& queue = state->resumed.empty() ? state->bodies : state->resumed;
+            body = std::move(queue.front());
+            queue.pop_front();
         }
     }
 
@@ -98,7 +100,7 @@ std::optional<ThreadPool::Refusal> ThreadPool::run(std::function<void()> body)
 {
     State& state = *m_state;
     std::unique_lock lock(state.lock);
-    if (state.waiting_threads > state.bodies.size()) {
+    if (state.waiting_threads > state.bodies.size() + state.resumed.size()) {
         state.bodies.push_back(std::move(body));
         ++state.running;
         state.arrived.notify_one();
@@ -123,6 +125,41 @@ std::optional<ThreadPool::Refusal> ThreadPool::run(std::function<void()> body)
         return std::nullopt;
     }
     return Refusal { .full = true, .error = {} };
+}
+
+void ThreadPool::resume(std::function<void()> body)
+{
+    State& state = *m_state;
+    std::unique_lock lock(state.lock);
+    ++state.running;
+    if (state.waiting_threads > state.bodies.size() + state.resumed.size()) {
+        state.resumed.push_back(std::move(body));
+        state.arrived.notify_one();
+        return;
+    }
+    if (state.threads < state.limits.threads) {
+        ++state.threads;
+        lock.unlock();
+        // Shared, so that the body is still here should the thread not start.
+        auto shared_body = std::make_shared<std::function<void()>>(std::move(body));
+        Status const started
+            = state.start([shared = m_state, shared_body]() mutable { serve(shared, std::move(*shared_body)); });
+        if (started)
+            return;
+        lock.lock();
+        --state.threads;
+        body = std::move(*shared_body);
+    }
+    if (state.threads > 0) {
+        // A thread of the pool takes it as soon as its own body ends.
+        state.resumed.push_back(std::move(body));
+        return;
+    }
+    lock.unlock();
+    body();
+    body = nullptr;
+    lock.lock();
+    body_ended(state);
 }
 
 std::size_t ThreadPool::running() const

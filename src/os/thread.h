@@ -54,6 +54,13 @@ public:
     // Refused, the body never runs.
     [[nodiscard]] std::optional<Refusal> run(std::function<void()> body);
 
+    // Runs the rest of work that was taken before and then waited for something else (a turn, an
+    // answer) without holding a thread: ahead of the wait list and never refused for want of room,
+    // since what it finishes was counted when it was first taken. Call it from a body of this pool
+    // (whose thread then exists, so the body is sure to run); should no thread exist and none start,
+    // the body runs on the calling thread.
+    void resume(std::function<void()> body);
+
     // Bodies taken that have not ended yet, those in the wait list included.
     std::size_t running() const;
     // The pool's threads, busy or waiting for a body.

@@ -226,6 +226,42 @@ namespace {
         EXPECT_EQ(pool.threads(), 1u);
     }
 
+    TEST(ThreadPool, ResumedWorkGoesAheadOfTheWaitListAndIsNeverRefusedForRoom)
+    {
+        Gate gate;
+        ThreadPool pool({ .threads = 1, .waiting = 1 });
+        std::mutex lock;
+        std::vector<std::string> order;
+        auto const log = [&](std::string const& what) {
+            std::lock_guard guard(lock);
+            order.push_back(what);
+        };
+        // The one thread is busy and the one place in the wait list taken: new work is refused, what
+        // was taken before and waited elsewhere is not.
+        std::promise<void> resumed_from_a_body;
+        ASSERT_FALSE(pool.run([&] {
+            gate.body(0)();
+            pool.resume([&] { log("resumed"); });
+            resumed_from_a_body.set_value();
+        }));
+        ASSERT_FALSE(pool.run([&] { log("waited"); }));
+        EXPECT_TRUE(pool.run([&] { log("refused"); }));
+        gate.open();
+        resumed_from_a_body.get_future().wait();
+        pool.wait_until_idle();
+        EXPECT_EQ(order, (std::vector<std::string> { "resumed", "waited" }));
+    }
+
+    TEST(ThreadPool, ResumedWorkRunsOnTheCallingThreadWhenNoThreadIsLeftOrCanStart)
+    {
+        ThreadPool pool({ .threads = 4, .waiting = 4 },
+            [](std::function<void()>) -> Status { return make_error(os_error_text(EAGAIN)); });
+        std::thread::id ran_on;
+        pool.resume([&] { ran_on = std::this_thread::get_id(); });
+        EXPECT_EQ(ran_on, std::this_thread::get_id());
+        EXPECT_EQ(pool.running(), 0u);
+    }
+
     TEST(ThreadPool, MayGoWhileItsThreadsWaitForBodies)
     {
         auto pool = std::make_unique<ThreadPool>(ThreadPool::Limits { .threads = 4, .waiting = 0 });
