@@ -3,6 +3,7 @@
 // directly. The difference is the runner's own work: building the command, the waiter thread, the
 // channel and reading both pipes.
 
+#include "actions/action_threads.h"
 #include "actions/powershell.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +58,9 @@ Standin const& standin()
 void run_powershell_round_trip(benchmark::State& state)
 {
     standin();
-    vaxo::actions::PowerShellSlots slots;
+    vaxo::actions::QuestionGate gate;
+    vaxo::actions::ActionThreads threads;
+    vaxo::actions::PowerShellSlots slots(gate, threads);
     for (auto _ : state) {
         auto result = vaxo::actions::run_powershell(slots, SCRIPT, {}, 20);
         if (!result || *result != "hello")

@@ -1,5 +1,6 @@
 #include "actions/action_worker.h"
 
+#include "actions/consent.h"
 #include "actions/dispatch.h"
 #include "support/page_call.h"
 #include "support/utf8.h"
@@ -13,13 +14,66 @@ namespace vaxo::actions {
 namespace {
 
     // An action that throws is a fault of the program, not of the request; the page still gets a reply.
-    ActionOutcome run_guarded(ActionContext& context, ActionRequest const& request)
+    template<typename Body> auto guarded(Body const& body) -> decltype(body())
     {
         try {
-            return run_action(context, request);
+            return body();
         } catch (std::exception const&) {
             return make_error("that action failed unexpectedly");
         }
+    }
+
+    void reply(ActionContext& context, std::string_view id, ActionOutcome const& outcome)
+    {
+        if (context.unanswerable)
+            return;
+        std::string script = reply_script(id, action_result(outcome));
+        (void)context.windows.eval_in_webview(context.window, std::move(script));
+    }
+
+    // Hands the action's PowerShell work to the slots, which run it once its turn has come (on this
+    // thread when it is free now) and reply then.
+    template<typename Turn, typename Work>
+    void in_turn(ActionContext& context, std::string id, Work const& work,
+        bool (PowerShellSlots::*run)(std::function<void(Turn)>))
+    {
+        bool const taken = (context.powershell.*run)([context, id, work](Turn turn) mutable {
+            try {
+                reply(context, id, guarded([&] { return work(turn); }));
+            } catch (...) {
+            }
+        });
+        if (!taken)
+            reply(context, id, make_error(std::string(TOO_MANY_REQUESTS)));
+    }
+
+    // A request that has passed the consent gate: its action, and the reply.
+    void carry_out(ActionContext& context, std::string id, ActionRequest const& request)
+    {
+        ActionStep const step = guarded([&]() -> ActionStep { return run_action(context, request); });
+        if (context.unanswerable)
+            return;
+        if (auto const* work = step.powershell_work())
+            return in_turn<PowerShellTurn>(context, std::move(id), *work, &PowerShellSlots::run);
+        if (auto const* work = step.input_work())
+            return in_turn<InputTurn>(context, std::move(id), *work, &PowerShellSlots::run_input);
+        reply(context, id, *step.outcome());
+    }
+
+    // A request that waits for the consent answer holds only its text, as one that waits for a thread
+    // does, and is parsed again once it goes on.
+    ConsentWaiter go_on_later(std::string id, ActionRequest const& request)
+    {
+        return [id = std::move(id), text = print_json(request)](ActionContext& context, Status consent) {
+            try {
+                if (!consent)
+                    return reply(context, id, consent.error());
+                auto const parsed = parse_json(text);
+                if (parsed)
+                    carry_out(context, id, *parsed);
+            } catch (...) {
+            }
+        };
     }
 
     // A request that waits for a thread holds only its text, which the engine keeps to 4,096
@@ -54,11 +108,15 @@ void action_worker(ActionContext context, std::string id, ActionRequest request)
     // Exceptions never leave a request thread: one that escapes the reply itself (memory running
     // out for a huge id) only costs this request its reply.
     try {
-        ActionOutcome const outcome = run_guarded(context, request);
-        if (context.unanswerable)
-            return;
-        std::string script = reply_script(id, action_result(outcome));
-        (void)context.windows.eval_in_webview(context.window, std::move(script));
+        // With consent on, as it nearly always is, nothing is set aside for a wait that cannot come.
+        if (!context.consent.allowed()) {
+            auto const consent = consent_gate(context, go_on_later(id, request));
+            if (!consent)
+                return;
+            if (!*consent)
+                return reply(context, id, consent->error());
+        }
+        carry_out(context, std::move(id), request);
     } catch (...) {
     }
 }

@@ -21,8 +21,10 @@ inline constexpr std::string_view NO_THREAD_PREFIX = "couldn't start a thread fo
 // slots and the threads must outlive the request (see ActionContext).
 void on_pc_command(ActionThreads& threads, ActionContext context, std::string_view argument);
 
-// The body of a request thread: runs the request and hands the reply script to the requesting
-// window's web view, unless a dialog could never deliver its answer. Never throws.
+// The body of a request thread: passes the consent gate, runs the request's action and hands the
+// reply script to the requesting window's web view, unless a dialog could never deliver its answer.
+// What waits for the consent answer or for a PowerShell turn gives the thread back and is replied to
+// later, from another request thread. Never throws.
 void action_worker(ActionContext context, std::string id, ActionRequest request);
 
 // "window.__pcDone&&window.__pcDone(<id literal>,<result>)", both printed compactly as JSON.

@@ -2,15 +2,60 @@
 
 namespace vaxo::actions {
 
+namespace {
+
+    Status status_of(ConsentAnswer answer)
+    {
+        switch (answer) {
+        case ConsentAnswer::allowed:
+            return {};
+        case ConsentAnswer::too_many:
+            return make_error(std::string(TOO_MANY_REQUESTS));
+        case ConsentAnswer::refused:
+        case ConsentAnswer::unanswerable:
+            break;
+        }
+        return make_error(std::string(DENIED));
+    }
+
+    // Asks in its turn and stores the answer.
+    ConsentAnswer ask_consent(ActionContext& context)
+    {
+        auto const turn = context.questions.question();
+        if (!turn)
+            return ConsentAnswer::too_many;
+        // Switched on from the tray while this request waited for its turn.
+        if (context.consent.allowed())
+            return ConsentAnswer::allowed;
+        PcConsent& consent = context.consent;
+        bool const allowed = ask_in_turn(context,
+            {
+                .title = std::string(CONSENT_TITLE),
+                .text = std::string(CONSENT_MESSAGE),
+                // Switched on from the tray while the question is open: it has nothing left to ask.
+                .still_wanted = [&consent] { return !consent.allowed(); },
+            },
+            *turn);
+        if (context.unanswerable)
+            return ConsentAnswer::unanswerable;
+        // Closed because the tray switched consent on: that is the user's answer, not this refusal.
+        if (!allowed && context.consent.allowed())
+            return ConsentAnswer::allowed;
+        context.consent.set(allowed);
+        return allowed ? ConsentAnswer::allowed : ConsentAnswer::refused;
+    }
+
+}
+
 Result<bool> ask_user(ActionContext& context, platform::MessageDialog question)
 {
     auto const turn = context.questions.question();
     if (!turn)
         return make_error(std::string(TOO_MANY_REQUESTS));
-    return ask_in_turn(context, std::move(question), turn);
+    return ask_in_turn(context, std::move(question), *turn);
 }
 
-bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::Turn const&)
+bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::QuestionTurn const&)
 {
     question.ok_label = ALLOW_LABEL;
     question.cancel_label = DONT_ALLOW_LABEL;
@@ -22,25 +67,24 @@ bool ask_in_turn(ActionContext& context, platform::MessageDialog question, Quest
     return *answer;
 }
 
-Status consent_gate(ActionContext& context)
+std::optional<Status> consent_gate(ActionContext& context, ConsentWaiter const& when_answered)
 {
     if (context.consent.allowed())
-        return {};
-    auto const turn = context.questions.question();
-    if (!turn)
+        return Status {};
+    auto const joined = context.consent_question.join([context, when_answered](ConsentAnswer answer) mutable {
+        if (answer == ConsentAnswer::unanswerable)
+            return;
+        when_answered(context, status_of(answer));
+    });
+    if (joined == ConsentQuestion::Joined::refused)
         return make_error(std::string(TOO_MANY_REQUESTS));
-    // Asked while the question of an earlier request was open, and that one was allowed: asking
-    // again would only ask the same thing twice.
-    if (context.consent.allowed())
-        return {};
-    bool const allowed
-        = ask_in_turn(context, { .title = std::string(CONSENT_TITLE), .text = std::string(CONSENT_MESSAGE) }, turn);
-    if (context.unanswerable)
-        return make_error(std::string(DENIED));
-    context.consent.set(allowed);
-    if (!allowed)
-        return make_error(std::string(DENIED));
-    return {};
+    if (joined == ConsentQuestion::Joined::waiting)
+        return std::nullopt;
+    ConsentAnswer const answer = ask_consent(context);
+    context.consent_question.answered(answer);
+    if (answer == ConsentAnswer::unanswerable)
+        return std::nullopt;
+    return status_of(answer);
 }
 
 }

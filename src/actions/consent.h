@@ -3,6 +3,8 @@
 #include "actions/action.h"
 #include "support/result.h"
 
+#include <functional>
+#include <optional>
 #include <string_view>
 
 namespace vaxo::actions {
@@ -27,13 +29,19 @@ inline constexpr std::string_view DENIED = "denied";
 Result<bool> ask_user(ActionContext& context, platform::MessageDialog question);
 
 // The same for a caller that already holds its question turn, so that it can look again, once its
-// turn has come, whether the question is still needed.
-bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::Turn const& turn);
+// turn has come, whether the question is still needed. Only a granted turn exists.
+bool ask_in_turn(ActionContext& context, platform::MessageDialog question, QuestionGate::QuestionTurn const& turn);
 
-// The first step of every request: passes when consent is on; otherwise asks, stores the answer and
-// fails with "denied" on a refusal. A request that waited for its turn to ask while another request's
-// question was answered "Allow" goes on without asking. Fails with TOO_MANY_REQUESTS, asking
-// nothing, when the gate lets no more wait.
-Status consent_gate(ActionContext& context);
+// What a request that waited for the consent answer does with it, on the thread it is resumed on:
+// its own copy of the context, and no error, DENIED or TOO_MANY_REQUESTS.
+using ConsentWaiter = std::function<void(ActionContext&, Status)>;
+
+// The first step of every request. With consent on it passes at once. Otherwise the first request
+// asks, stores the answer and passes or fails with DENIED on a refusal; a request that comes while
+// that question is open waits for its answer, holding no thread, and `when_answered` goes on with it
+// later, on another request thread. Fails with TOO_MANY_REQUESTS, asking nothing, when the question
+// cannot be asked or too many wait for it. None when the caller stops here: it waits, or no answer
+// can ever come (the request is then marked unanswerable, and so are those that waited).
+std::optional<Status> consent_gate(ActionContext& context, ConsentWaiter const& when_answered);
 
 }

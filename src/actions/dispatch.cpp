@@ -1,6 +1,5 @@
 #include "actions/dispatch.h"
 
-#include "actions/consent.h"
 #include "actions/file_actions.h"
 #include "actions/input_actions.h"
 #include "actions/system_actions.h"
@@ -11,7 +10,14 @@ namespace vaxo::actions {
 
 namespace {
 
-    using Action = ActionOutcome (*)(ActionContext&, ActionRequest const&);
+    using Action = ActionStep (*)(ActionContext&, ActionRequest const&);
+
+    // An action that finishes on the request's own thread.
+    template<ActionOutcome (*action)(ActionContext&, ActionRequest const&)>
+    ActionStep at_once(ActionContext& context, ActionRequest const& request)
+    {
+        return action(context, request);
+    }
 
     struct CatalogueEntry {
         std::string_view name;
@@ -24,28 +30,26 @@ namespace {
         { "keys", action_keys },
         { "media", action_media },
         { "focus", action_focus },
-        { "open_url", action_open_url },
+        { "open_url", at_once<action_open_url> },
         { "open_app", action_open_app },
         { "info", action_info },
         { "screenshot", action_screenshot },
-        { "find", action_find },
-        { "read", action_read },
-        { "open_path", action_open_path },
-        { "write_file", action_write_file },
-        { "append_file", action_append_file },
-        { "create_file", action_create_file },
-        { "create_folder", action_create_folder },
+        { "find", at_once<action_find> },
+        { "read", at_once<action_read> },
+        { "open_path", at_once<action_open_path> },
+        { "write_file", at_once<action_write_file> },
+        { "append_file", at_once<action_append_file> },
+        { "create_file", at_once<action_create_file> },
+        { "create_folder", at_once<action_create_folder> },
     });
 
     static_assert(std::ranges::equal(CATALOGUE, ACTION_NAMES, {}, &CatalogueEntry::name));
 
 }
 
-ActionOutcome run_action(ActionContext& context, ActionRequest const& request)
+ActionStep run_action(ActionContext& context, ActionRequest const& request)
 {
     std::string const name = request_str(request, "a");
-    if (Status const gate = consent_gate(context); !gate)
-        return gate.error();
     auto const entry = std::ranges::find(CATALOGUE, name, &CatalogueEntry::name);
     if (entry == CATALOGUE.end())
         return make_error("unknown action " + name);

@@ -27,9 +27,9 @@ inline constexpr auto ACTION_NAMES = std::to_array<std::string_view>({
     "create_folder",
 });
 
-// Handles one request on its own thread: passes the consent gate (asking when consent is off), then
-// runs the named action and gives its outcome; "unknown action <name>" when no action has that name.
-// Blocks for as long as the dialogs and the action take.
-ActionOutcome run_action(ActionContext& context, ActionRequest const& request);
+// Runs the named action of a request that has passed the consent gate, on the request's own thread,
+// and gives its outcome or the PowerShell work that makes it; "unknown action <name>" when no action
+// has that name. Blocks for as long as the action's dialog and its work on this thread take.
+ActionStep run_action(ActionContext& context, ActionRequest const& request);
 
 }

@@ -7,16 +7,16 @@ namespace vaxo::actions {
 namespace {
 
     // The script's output is the ok text once the checks have passed.
-    ActionOutcome run_checked(ActionContext& context, Result<ScriptRun> run)
+    ActionStep run_checked(Result<ScriptRun> run)
     {
         if (!run)
             return run.error();
-        return ok_output(run_input_script(context, *run));
+        return with_input_script(std::move(*run), ok_output);
     }
 
 }
 
-ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
+ActionStep action_run(ActionContext& context, ActionRequest const& request)
 {
     auto confirmation = check_run(request);
     if (!confirmation)
@@ -28,30 +28,32 @@ ActionOutcome action_run(ActionContext& context, ActionRequest const& request)
         return allowed.error();
     if (!*allowed)
         return make_error("you said no to that command");
-    return command_reply(run_script(context, command_run(std::move(confirmation->command))));
+    return with_script(command_run(std::move(confirmation->command)), command_reply);
 }
 
-ActionOutcome action_type(ActionContext& context, ActionRequest const& request)
+ActionStep action_type(ActionContext&, ActionRequest const& request)
 {
-    return run_checked(context, check_type(request));
+    return run_checked(check_type(request));
 }
 
-ActionOutcome action_keys(ActionContext& context, ActionRequest const& request)
+ActionStep action_keys(ActionContext&, ActionRequest const& request)
 {
-    return run_checked(context, check_keys(request));
+    return run_checked(check_keys(request));
 }
 
-ActionOutcome action_media(ActionContext& context, ActionRequest const& request)
+ActionStep action_media(ActionContext&, ActionRequest const& request)
 {
-    return run_checked(context, check_media(request));
+    return run_checked(check_media(request));
 }
 
-ActionOutcome action_focus(ActionContext& context, ActionRequest const& request)
+ActionStep action_focus(ActionContext&, ActionRequest const& request)
 {
     auto run = check_focus(request);
     if (!run)
         return run.error();
-    return focus_reply(run_input_script(context, *run), run->envs.front().value);
+    std::string title = run->envs.front().value;
+    return with_input_script(std::move(*run),
+        [title = std::move(title)](Result<std::string> output) { return focus_reply(std::move(output), title); });
 }
 
 }

@@ -104,7 +104,7 @@ Result<std::string> run_powershell(
 }
 
 Result<std::string> run_powershell(
-    PowerShellSlots::Slot const&, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
+    PowerShellTurn const&, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds)
 {
     auto child = os::spawn_process(powershell_command(script, envs));
     if (!child)

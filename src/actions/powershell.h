@@ -33,15 +33,15 @@ inline constexpr std::string_view SCRIPT_PREFIX
 os::ProcessCommand powershell_command(std::string_view script, std::vector<EnvPair> const& envs);
 
 // Runs a fixed script in a hidden powershell.exe under a time-out that stops the whole process
-// tree; returns the cleaned output or a short error text. First waits for a turn among the PowerShell slots;
-// the time-out starts once the process has started. Blocks the calling thread until the output has
-// arrived, or the time-out has run out and the tree has been stopped, or the start has failed; the
-// turn is held until then.
+// tree, in a PowerShell turn the caller holds; returns the cleaned output or a short error text. The
+// time-out starts once the process has started. Blocks the calling thread until the output has
+// arrived, or the time-out has run out and the tree has been stopped, or the start has failed.
+Result<std::string> run_powershell(
+    PowerShellTurn const& turn, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
+// The same after waiting, on the calling thread, for a turn among the slots: for callers with a
+// thread to spare (benchmarks, tests), never for a request.
 Result<std::string> run_powershell(
     PowerShellSlots& powershell, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
-// The same in a turn the caller already holds.
-Result<std::string> run_powershell(
-    PowerShellSlots::Slot const& turn, std::string_view script, std::vector<EnvPair> envs, std::uint64_t seconds);
 
 // The one message of a waiter thread: the child's output, or the error that ended the wait.
 using WaiterMessage = Result<os::ProcessOutput>;

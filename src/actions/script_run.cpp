@@ -18,29 +18,33 @@ bool holds_nul(std::string_view value)
     return value.find('\0') != std::string_view::npos;
 }
 
-Result<std::string> run_script(ActionContext& context, ScriptRun const& run)
-{
-    if (any_value_holds_nul(run))
-        return make_error(std::string(NUL_IN_REQUEST));
-    auto const turn = context.powershell.take();
-    return run_script(turn, run);
-}
-
-Result<std::string> run_script(PowerShellSlots::Slot const& turn, ScriptRun const& run)
+Result<std::string> run_script(PowerShellTurn const& turn, ScriptRun const& run)
 {
     if (any_value_holds_nul(run))
         return make_error(std::string(NUL_IN_REQUEST));
     return run_powershell(turn, run.script, run.envs, run.seconds);
 }
 
-Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run)
+Result<std::string> run_input_script(InputTurn const& turn, ScriptRun const& run)
+{
+    return run_script(turn.process(), run);
+}
+
+ActionStep with_script(ScriptRun run, std::function<ActionOutcome(Result<std::string>)> outcome)
+{
+    // Refused before it waits for a turn that it could not use.
+    if (any_value_holds_nul(run))
+        return outcome(make_error(std::string(NUL_IN_REQUEST)));
+    return ActionStep::powershell([run = std::move(run), outcome = std::move(outcome)](
+                                      PowerShellTurn const& turn) { return outcome(run_script(turn, run)); });
+}
+
+ActionStep with_input_script(ScriptRun run, std::function<ActionOutcome(Result<std::string>)> outcome)
 {
     if (any_value_holds_nul(run))
-        return make_error(std::string(NUL_IN_REQUEST));
-    auto const turn = context.questions.input();
-    if (!turn)
-        return make_error(std::string(TOO_MANY_REQUESTS));
-    return run_script(context, run);
+        return outcome(make_error(std::string(NUL_IN_REQUEST)));
+    return ActionStep::input([run = std::move(run), outcome = std::move(outcome)](
+                                 InputTurn const& turn) { return outcome(run_input_script(turn, run)); });
 }
 
 ActionOutcome ok_output(Result<std::string> output)

@@ -4,6 +4,7 @@
 #include "actions/powershell.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,18 +25,18 @@ inline constexpr std::string_view NUL_IN_REQUEST = "the request holds a NUL char
 // No child can be given a value with a NUL in it: the system would end the value there.
 bool holds_nul(std::string_view value);
 
-// Runs the script through run_powershell, in turn with every other run (the context's PowerShell
-// slots). Blocks the calling thread while it waits for its turn and then up to the time-out. A
-// value holding a NUL fails with NUL_IN_REQUEST and starts nothing.
-Result<std::string> run_script(ActionContext& context, ScriptRun const& run);
-// The same in a PowerShell turn the caller already holds.
-Result<std::string> run_script(PowerShellSlots::Slot const& turn, ScriptRun const& run);
+// Runs the script through run_powershell in the turn the caller holds (the context's PowerShell
+// slots hand turns out). Blocks the calling thread up to the time-out. A value holding a NUL fails
+// with NUL_IN_REQUEST and starts nothing.
+Result<std::string> run_script(PowerShellTurn const& turn, ScriptRun const& run);
 
-// run_script for the scripts that press keys, type or move the focus: first waits until no dialog
-// of ours waits for an answer (QuestionGate), then for its turn among the PowerShell slots; the
-// time-out starts only when the script does. Fails with TOO_MANY_REQUESTS when the gate lets no
-// more wait.
-Result<std::string> run_input_script(ActionContext& context, ScriptRun const& run);
+// run_script for the scripts that press keys, type or move the focus: only in a turn that also keeps
+// our questions from opening while the script runs.
+Result<std::string> run_input_script(InputTurn const& turn, ScriptRun const& run);
+
+// The step of an action whose outcome is the script's output, mapped by `outcome`: plain or input.
+ActionStep with_script(ScriptRun run, std::function<ActionOutcome(Result<std::string>)> outcome);
+ActionStep with_input_script(ScriptRun run, std::function<ActionOutcome(Result<std::string>)> outcome);
 
 // The output as the action's ok text; an error of the runner passes through unchanged.
 ActionOutcome ok_output(Result<std::string> output);

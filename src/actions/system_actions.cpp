@@ -5,20 +5,16 @@
 
 namespace vaxo::actions {
 
-ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run)
+ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run, InputTurn const& turn)
 {
-    // Hiding and showing the orb moves the focus, which must not happen under an open question.
-    auto const turn = context.questions.input();
-    if (!turn)
-        return make_error(std::string(TOO_MANY_REQUESTS));
-    // Taken before the orb goes, so that it is out of the way only while the capture runs.
-    auto const powershell_turn = context.powershell.take();
+    // The turn keeps our questions from opening meanwhile: hiding and showing the orb moves the
+    // focus. It is held before the orb goes, so that the orb is out of the way only while the copy runs.
     auto const was_visible = context.windows.window_is_visible(context.window);
     bool const visible = was_visible && *was_visible;
     // Hidden even when it looked hidden already, in case it is on its way to being shown.
     (void)context.windows.window_hide(context.window);
     std::this_thread::sleep_for(std::chrono::milliseconds(SCREENSHOT_HIDE_MILLISECONDS));
-    auto output = run_script(powershell_turn, run);
+    auto output = run_input_script(turn, run);
     if (visible)
         (void)context.windows.window_show(context.window);
     return screenshot_reply(std::move(output));
@@ -34,23 +30,26 @@ ActionOutcome action_open_url(ActionContext& context, ActionRequest const& reque
     return ok_text("opened " + address->text());
 }
 
-ActionOutcome action_open_app(ActionContext& context, ActionRequest const& request)
+ActionStep action_open_app(ActionContext&, ActionRequest const& request)
 {
     auto run = check_open_app(request);
     if (!run)
         return run.error();
+    std::string name = run->envs.back().value;
     // A started app takes the focus.
-    return open_app_reply(run_input_script(context, *run), run->envs.back().value);
+    return with_input_script(std::move(*run),
+        [name = std::move(name)](Result<std::string> output) { return open_app_reply(std::move(output), name); });
 }
 
-ActionOutcome action_info(ActionContext& context, ActionRequest const&)
+ActionStep action_info(ActionContext&, ActionRequest const&)
 {
-    return info_reply(run_script(context, info_run()));
+    return with_script(info_run(), info_reply);
 }
 
-ActionOutcome action_screenshot(ActionContext& context, ActionRequest const&)
+ActionStep action_screenshot(ActionContext& context, ActionRequest const&)
 {
-    return take_screenshot(context, screenshot_run());
+    return ActionStep::input([context, run = screenshot_run()](
+                                 InputTurn const& turn) mutable { return take_screenshot(context, run, turn); });
 }
 
 }

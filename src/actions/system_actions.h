@@ -5,16 +5,16 @@
 
 // The actions that open things and report on the computer: open_url, open_app, info and
 // screenshot. The scripts are fixed; the page's values reach them only as VAXO_ environment
-// variables. All of them block the request's thread.
+// variables. open_url finishes on the request's thread; the scripts run later, in their turn.
 namespace vaxo::actions {
 
 // Hides the requesting window, waits, copies the screen, and shows the window again when it was
-// visible before, whatever the copy gave.
-ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run);
+// visible before, whatever the copy gave; in an input turn, as it moves the focus.
+ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run, InputTurn const& turn);
 
 ActionOutcome action_open_url(ActionContext& context, ActionRequest const& request);
-ActionOutcome action_open_app(ActionContext& context, ActionRequest const& request);
-ActionOutcome action_info(ActionContext& context, ActionRequest const& request);
-ActionOutcome action_screenshot(ActionContext& context, ActionRequest const& request);
+ActionStep action_open_app(ActionContext& context, ActionRequest const& request);
+ActionStep action_info(ActionContext& context, ActionRequest const& request);
+ActionStep action_screenshot(ActionContext& context, ActionRequest const& request);
 
 }

@@ -43,11 +43,13 @@ struct AppState {
     actions::PcConsent consent; // PC_ALLOWED and the tray's "pc" item
     // Open questions to the user against synthesised input, across all "pc" requests.
     actions::QuestionGate questions;
-    // Turns for the PowerShell processes that requests start, across all "pc" requests.
-    actions::PowerShellSlots powershell;
     // The "pc" request threads reach the platform and the consent through this state, so it lives
     // until the process ends.
     actions::ActionThreads action_threads;
+    // The consent question that requests share while consent is off.
+    actions::ConsentQuestion consent_question { action_threads };
+    // Turns for the PowerShell processes that requests start, across all "pc" requests.
+    actions::PowerShellSlots powershell { questions, action_threads };
 
     std::mutex orb_position_lock; // ORB_POSITION: held only while the record is copied or stored
     OrbPosition orb_position;
@@ -68,6 +70,7 @@ struct AppState {
             .opener = opener,
             .folders = folders,
             .consent = consent,
+            .consent_question = consent_question,
             .questions = questions,
             .file_write_lock = file_write_lock,
             .powershell = powershell };

@@ -15,9 +15,14 @@ namespace {
     {
         actions::ActionContext context = state.action_context();
         auto const turn = context.questions.question();
+        // As many questions wait as the user may be asked: this one is not shown, and the page hears no.
+        if (!turn) {
+            question.reply->answer(false);
+            return;
+        }
         if (!question.reply->pending())
             return;
-        bool const allowed = actions::ask_in_turn(context, permission_dialog(question), turn);
+        bool const allowed = actions::ask_in_turn(context, permission_dialog(question), *turn);
         if (!context.unanswerable && question.reply->pending())
             question.reply->answer(allowed);
     }

@@ -28,8 +28,9 @@ struct Orb {
     vaxo::actions::PcConsent consent;
     vaxo::actions::QuestionGate questions;
     std::mutex file_write_lock;
-    vaxo::actions::PowerShellSlots powershell;
     vaxo::actions::ActionThreads threads;
+    vaxo::actions::ConsentQuestion consent_question { threads };
+    vaxo::actions::PowerShellSlots powershell { questions, threads };
 };
 
 void check(bool condition)
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             .opener = orb.fake.opener,
             .folders = orb.fake.folders,
             .consent = orb.consent,
+            .consent_question = orb.consent_question,
             .questions = orb.questions,
             .file_write_lock = orb.file_write_lock,
             .powershell = orb.powershell },

@@ -95,6 +95,7 @@ protected:
             .opener = *platform,
             .folders = *platform,
             .consent = consent,
+            .consent_question = consent_question,
             .questions = questions,
             .file_write_lock = file_write_lock,
             .powershell = powershell };
@@ -155,43 +156,50 @@ protected:
     actions::PcConsent consent;
     actions::QuestionGate questions;
     std::mutex file_write_lock;
-    actions::PowerShellSlots powershell;
     actions::ActionThreads threads;
+    actions::ConsentQuestion consent_question { threads };
+    actions::PowerShellSlots powershell { questions, threads };
     std::filesystem::path consent_file;
     std::vector<std::string> titles;
 };
 
-TEST_F(QtPcRequest, ConsentBoxesOpenOneAtATimeAndEachRequestIsAnsweredOnce)
+TEST_F(QtPcRequest, ABurstWhileConsentIsOffIsAskedOnceAndGoesWithThatAnswer)
 {
-    run("burst(2, 'nope')");
-    ASSERT_TRUE(wait_until([] { return open_boxes().size() == 1; }));
-    ASSERT_TRUE(wait_until([this] { return questions.waiting() == 1; }));
-    EXPECT_EQ(open_boxes().size(), 1u) << "the second question opened before the first was answered";
-    EXPECT_EQ(open_boxes().front()->windowTitle().toStdString(), actions::CONSENT_TITLE);
-    EXPECT_EQ(open_boxes().front()->text().toStdString(), actions::CONSENT_MESSAGE);
-    // The second box opens once the first has been answered.
-    click(*open_boxes().front(), "Don't allow");
-    ASSERT_TRUE(saw_title("replies:1"));
-    EXPECT_EQ(consent_file_content(), "no");
-    ASSERT_TRUE(wait_until([] { return open_boxes().size() == 1; }));
-    click(*open_boxes().front(), "Allow");
-    ASSERT_TRUE(saw_title("replies:2"));
-    ASSERT_TRUE(wait_until([this] { return threads.running() == 0; }));
-    EXPECT_TRUE(consent.allowed());
-    EXPECT_EQ(consent_file_content(), "yes");
+    struct Case {
+        char const* button;
+        char const* file;
+        std::string result;
+    };
+    Case const cases[] = {
+        { "Don't allow", "no", R"({"error":"denied","ok":false})" },
+        { "Allow", "yes", R"({"error":"unknown action nope","ok":false})" },
+    };
+    std::size_t answered = 0;
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.button);
+        run("burst(2, 'nope')");
+        ASSERT_TRUE(wait_until([] { return open_boxes().size() == 1; }));
+        ASSERT_TRUE(wait_until([this] { return consent_question.waiting() == 1; }));
+        EXPECT_EQ(open_boxes().size(), 1u) << "asked twice";
+        EXPECT_EQ(open_boxes().front()->windowTitle().toStdString(), actions::CONSENT_TITLE);
+        EXPECT_EQ(open_boxes().front()->text().toStdString(), actions::CONSENT_MESSAGE);
+        click(*open_boxes().front(), c.button);
+        answered += 2;
+        ASSERT_TRUE(saw_title("replies:" + std::to_string(answered)));
+        ASSERT_TRUE(wait_until([this] { return threads.running() == 0; }));
+        EXPECT_TRUE(open_boxes().empty());
+        EXPECT_EQ(consent_file_content(), c.file);
 
-    Json const got = replies();
-    ASSERT_EQ(got.size(), 2u);
-    std::multiset<std::string> results;
-    std::set<std::string> ids;
-    for (auto const& reply : got) {
-        ids.insert(reply[0].get<std::string>());
-        results.insert(print_json(reply[1]));
+        Json const got = replies();
+        ASSERT_EQ(got.size(), answered);
+        std::set<std::string> ids;
+        for (std::size_t i = answered - 2; i < answered; ++i) {
+            ids.insert(got[i][0].get<std::string>());
+            EXPECT_EQ(print_json(got[i][1]), c.result);
+        }
+        EXPECT_EQ(ids, (std::set<std::string> { "r0", "r1" }));
     }
-    EXPECT_EQ(ids, (std::set<std::string> { "r0", "r1" }));
-    EXPECT_EQ(results,
-        (std::multiset<std::string> {
-            R"({"error":"denied","ok":false})", R"({"error":"unknown action nope","ok":false})" }));
+    EXPECT_TRUE(consent.allowed());
 }
 
 TEST_F(QtPcRequest, BoxClosedWithoutAButtonIsARefusal)

@@ -1,3 +1,4 @@
+#include "actions/action_threads.h"
 #include "actions/system_actions.h"
 #include "powershell_standin.h"
 #include "qt/qt_platform.h"
@@ -59,13 +60,15 @@ namespace {
             actions::PcConsent consent;
             actions::QuestionGate questions;
             std::mutex file_write_lock;
-            actions::PowerShellSlots powershell;
-            actions::ActionContext context { *platform, *platform, *platform, *platform, consent, questions,
-                file_write_lock, powershell };
+            actions::ActionThreads threads;
+            actions::ConsentQuestion consent_question { threads };
+            actions::PowerShellSlots powershell { questions, threads };
+            actions::ActionContext context { *platform, *platform, *platform, *platform, consent, consent_question,
+                questions, file_write_lock, powershell };
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {
-                outcome.emplace(actions::take_screenshot(context, run));
+                outcome.emplace(actions::take_screenshot(context, run, powershell.take_input()));
                 done = true;
             });
             seen_hidden = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,25 @@ namespace vaxo::actions {
 inline std::string reply(ActionOutcome const& outcome)
 {
     return print_json(action_result(outcome));
+}
+
+// The outcome of an action's step, its PowerShell work carried out in its turn: on the calling
+// thread when the turn is free, else on a request thread once it comes, while this thread waits (a
+// test's thread has one to spare).
+inline ActionOutcome carried_out(ActionContext& context, ActionStep const& step)
+{
+    if (auto const* outcome = step.outcome())
+        return *outcome;
+    std::promise<ActionOutcome> done;
+    auto result = done.get_future();
+    bool taken = false;
+    if (auto const* work = step.powershell_work())
+        taken = context.powershell.run([&done, work](PowerShellTurn turn) { done.set_value((*work)(turn)); });
+    else if (auto const* input = step.input_work())
+        taken = context.powershell.run_input([&done, input](InputTurn turn) { done.set_value((*input)(turn)); });
+    if (!taken)
+        return make_error(std::string(TOO_MANY_REQUESTS));
+    return result.get();
 }
 
 // The text of an ok reply, or of an error; each fails the test when the outcome is the other kind.

@@ -15,6 +15,16 @@ namespace {
 
     constexpr std::string_view DENIED_REPLY = R"({"error":"denied","ok":false})";
 
+    class ConsentTray : public Consent {
+    protected:
+        bool replies_to_both_are(std::string_view result)
+        {
+            auto const sent = replies();
+            return sent.size() == 2 && std::count(sent.begin(), sent.end(), reply(R"("A")", result)) == 1
+                && std::count(sent.begin(), sent.end(), reply(R"("B")", result)) == 1;
+        }
+    };
+
     TEST_F(Consent, QuestionHasTheExactTextsAndButtons)
     {
         send(R"({"a":"nope","id":"q"})");
@@ -96,20 +106,18 @@ namespace {
         EXPECT_EQ(replies()[2], reply(R"("3")", R"({"error":"unknown action x","ok":false})"));
     }
 
-    // One question at a time: the second request asks only once the first has been answered, and not
-    // at all when that answer was "Allow".
-    TEST_F(Consent, TwoRequestsWhileOffAskOneAfterTheOther)
+    // One question for both: the second request waits for the answer to the first one's question and
+    // goes with it, whatever it is.
+    TEST_F(Consent, TwoRequestsWhileOffShareOneQuestion)
     {
         struct Case {
             char const* name;
-            std::vector<bool> answers; // one per question shown
-            bool first_allowed;
-            bool second_allowed;
+            bool answer;
+            std::string_view result;
         };
         Case const cases[] = {
-            { "allowed: the second goes on without asking", { true }, true, true },
-            { "refused: the second asks again and is allowed", { false, true }, false, true },
-            { "refused twice", { false, false }, false, false },
+            { "allowed", true, R"({"error":"unknown action x","ok":false})" },
+            { "refused", false, DENIED_REPLY },
         };
         for (auto const& c : cases) {
             SCOPED_TRACE(c.name);
@@ -119,30 +127,47 @@ namespace {
             send(R"({"a":"x","id":"A"})");
             wait_for_dialogs(dialogs_before + 1);
             send(R"({"a":"x","id":"B"})");
-            ASSERT_TRUE(eventually([&] { return questions.waiting() == 1; }));
-            EXPECT_EQ(threads.running(), 2u);
+            ASSERT_TRUE(eventually([&] { return consent_question.waiting() == 1; }));
+            // The waiting one holds no thread.
+            ASSERT_TRUE(eventually([&] { return threads.running() == 1; }));
 
-            for (std::size_t i = 0; i < c.answers.size(); ++i) {
-                wait_for_dialogs(dialogs_before + i + 1);
-                EXPECT_EQ(dialog_count(), dialogs_before + i + 1) << "two questions at once";
-                fake.application.answer_dialog(c.answers[i]);
-            }
+            fake.application.answer_dialog(c.answer);
             wait_for_replies(before + 2);
             threads.wait_until_idle();
-            EXPECT_EQ(dialog_count(), dialogs_before + c.answers.size());
-
-            auto const expected = [](std::string_view id, bool allowed) {
-                return reply("\"" + std::string(id) + "\"",
-                    allowed ? R"({"error":"unknown action x","ok":false})" : DENIED_REPLY);
-            };
+            EXPECT_EQ(dialog_count(), dialogs_before + 1) << "asked twice";
             auto const sent = replies();
             std::vector<std::string> const answered(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end());
-            EXPECT_NE(std::find(answered.begin(), answered.end(), expected("A", c.first_allowed)), answered.end());
-            EXPECT_NE(std::find(answered.begin(), answered.end(), expected("B", c.second_allowed)), answered.end());
-            EXPECT_EQ(consent.allowed(), c.second_allowed);
-            EXPECT_EQ(consent_file_content(), c.second_allowed ? "yes" : "no");
-            EXPECT_EQ(item->checked.load(), c.second_allowed);
+            for (auto const* id : { "A", "B" }) {
+                SCOPED_TRACE(id);
+                auto const expected = reply("\"" + std::string(id) + "\"", c.result);
+                EXPECT_EQ(std::count(answered.begin(), answered.end(), expected), 1);
+            }
+            EXPECT_EQ(consent.allowed(), c.answer);
+            EXPECT_EQ(consent_file_content(), c.answer ? "yes" : "no");
+            EXPECT_EQ(item->checked.load(), c.answer);
         }
+    }
+
+    TEST_F(ConsentTray, SwitchedOnFromTheTrayTheOpenQuestionHasNothingLeftToAskAndTheRequestsGoOn)
+    {
+        consent.restore(false);
+        send(R"({"a":"x","id":"A"})");
+        wait_for_dialogs(1);
+        send(R"({"a":"x","id":"B"})");
+        ASSERT_TRUE(eventually([&] { return consent_question.waiting() == 1; }));
+        auto const still_wanted = fake.application.dialogs.at(0).still_wanted;
+        ASSERT_TRUE(still_wanted);
+        EXPECT_TRUE(still_wanted());
+
+        // The tray's item, as the user ticks it; the box then closes without a button.
+        consent.set(true);
+        EXPECT_FALSE(still_wanted());
+        fake.application.answer_dialog(false);
+        wait_for_replies(2);
+        threads.wait_until_idle();
+        EXPECT_EQ(replies_to_both_are(R"({"error":"unknown action x","ok":false})"), true);
+        EXPECT_TRUE(consent.allowed()) << "the closed box was taken for a refusal";
+        EXPECT_EQ(consent_file_content(), "yes");
     }
 
 }

@@ -1,5 +1,7 @@
 #include "actions/dispatch.h"
 
+#include "actions/action_worker.h"
+
 #include "request_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +12,10 @@ namespace {
 
     using Dispatch = RequestFixture;
 
-    std::string outcome_text(ActionOutcome const& outcome)
+    std::string outcome_text(ActionStep const& step)
     {
-        return print_json(action_result(outcome));
+        EXPECT_TRUE(step.outcome()) << "an unknown name waits for nothing";
+        return step.outcome() ? print_json(action_result(*step.outcome())) : std::string();
     }
 
     TEST_F(Dispatch, NameMustMatchExactly)
@@ -43,28 +46,31 @@ namespace {
 
     TEST_F(Dispatch, RefusedConsentDeniesEveryName)
     {
-        ActionContext ctx = context();
         std::vector<std::string> names(ACTION_NAMES.begin(), ACTION_NAMES.end());
         names.push_back("nope");
         names.push_back("");
         for (auto const& name : names) {
             SCOPED_TRACE(name);
+            std::size_t const before = replies().size();
             fake.application.answer_dialog(false);
             Json request = Json::object();
             request["a"] = name;
-            EXPECT_EQ(outcome_text(run_action(ctx, request)), R"({"error":"denied","ok":false})");
+            request["id"] = name;
+            action_worker(context(), name, request);
+            ASSERT_EQ(replies().size(), before + 1);
+            EXPECT_EQ(replies().back(), reply(json_string_literal(name), R"({"error":"denied","ok":false})"));
         }
         EXPECT_EQ(dialog_count(), names.size());
     }
 
     TEST_F(Dispatch, AllowedConsentGoesOnToTheActionInTheSameCall)
     {
-        ActionContext ctx = context();
         fake.application.answer_dialog(true);
-        EXPECT_EQ(outcome_text(run_action(ctx, *parse_json(R"({"a":"nope"})"))),
-            R"({"error":"unknown action nope","ok":false})");
-        EXPECT_EQ(
-            outcome_text(run_action(ctx, *parse_json(R"({"a":""})"))), R"({"error":"unknown action ","ok":false})");
+        action_worker(context(), "1", *parse_json(R"({"a":"nope"})"));
+        action_worker(context(), "2", *parse_json(R"({"a":""})"));
+        ASSERT_EQ(replies().size(), 2u);
+        EXPECT_EQ(replies()[0], reply(R"("1")", R"({"error":"unknown action nope","ok":false})"));
+        EXPECT_EQ(replies()[1], reply(R"("2")", R"({"error":"unknown action ","ok":false})"));
         EXPECT_EQ(dialog_count(), 1u);
     }
 

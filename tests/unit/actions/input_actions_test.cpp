@@ -40,7 +40,8 @@ TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
     fake.application.answer_dialog(true);
     answer("hello");
     auto context = this->context();
-    EXPECT_EQ(reply(action_run(context, with_member("run", "command", command))), R"({"ok":true,"text":"hello"})");
+    EXPECT_EQ(reply(carried_out(context, action_run(context, with_member("run", "command", command)))),
+        R"({"ok":true,"text":"hello"})");
     ASSERT_EQ(fake.application.dialogs.size(), 1u);
     EXPECT_EQ(shown_body(fake.application.dialogs[0]),
         "Vaxo wants to run this on your PC.\n\nCommand (PowerShell), 1 line, 4000 characters:\n"
@@ -63,8 +64,8 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         fake.application.dialogs.clear();
         fake.application.answer_dialog(c.answer);
         auto context = this->context();
-        auto const outcome
-            = action_run(context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})"));
+        auto const outcome = carried_out(
+            context, action_run(context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})")));
         EXPECT_EQ(reply(outcome), R"({"error":"you said no to that command","ok":false})");
         ASSERT_EQ(fake.application.dialogs.size(), 1u);
         EXPECT_EQ(fake.application.dialogs[0].title, "Vaxo wants to run a command");
@@ -97,7 +98,7 @@ TEST_F(ScriptActionTest, FailedChecksStartNothingAndAskNothing)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.request);
         auto context = this->context();
-        auto const outcome = c.action(context, *parse_json(c.request));
+        auto const outcome = carried_out(context, c.action(context, *parse_json(c.request)));
         ASSERT_FALSE(outcome);
         EXPECT_EQ(outcome.message(), c.error);
     }
@@ -136,7 +137,7 @@ TEST_F(ScriptActionTest, InputActionsPassAMissingPowerShell)
     for (auto const action : actions) {
         fake.application.answer_dialog(true);
         auto context = this->context();
-        auto const outcome = action(context, request);
+        auto const outcome = carried_out(context, action(context, request));
         ASSERT_FALSE(outcome);
         EXPECT_TRUE(outcome.message().starts_with("couldn't start PowerShell: ")) << outcome.message();
     }
@@ -149,8 +150,10 @@ TEST_F(ScriptActionTest, InputActionsPassATimeOut)
     ASSERT_TRUE(run);
     run->seconds = 1;
     auto context = this->context();
-    EXPECT_EQ(reply(focus_reply(run_script(context, *run), "x")), R"({"error":"stopped after 1 seconds","ok":false})");
-    EXPECT_EQ(reply(command_reply(run_script(context, ScriptRun { RUN_SCRIPT, {}, 1 }))),
+    auto const focus_outcome = [](Result<std::string> output) { return focus_reply(std::move(output), "x"); };
+    EXPECT_EQ(reply(carried_out(context, with_input_script(*run, focus_outcome))),
+        R"({"error":"stopped after 1 seconds","ok":false})");
+    EXPECT_EQ(reply(carried_out(context, with_script(ScriptRun { RUN_SCRIPT, {}, 1 }, command_reply))),
         R"({"error":"stopped after 1 seconds","ok":false})");
 }
 
@@ -173,7 +176,8 @@ TEST_F(ScriptActionTest, AValueWithANulCharacterIsRefusedBeforeAnythingStarts)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         auto context = this->context();
-        EXPECT_EQ(reply(c.action(context, c.request)), R"({"error":"the request holds a NUL character","ok":false})");
+        EXPECT_EQ(reply(carried_out(context, c.action(context, c.request))),
+            R"({"error":"the request holds a NUL character","ok":false})");
     }
     // Not even the run action's question: nothing could run whatever the answer.
     EXPECT_TRUE(fake.application.dialogs.empty());

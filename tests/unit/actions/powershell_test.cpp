@@ -1,5 +1,7 @@
 #include "actions/powershell.h"
 
+#include "actions/action_threads.h"
+
 #include "file_text.h"
 #include "os/fs.h"
 #include "powershell_standin.h"
@@ -128,10 +130,19 @@ TEST(PowerShellDeadline, IsTheStartPlusTheSecondsGiven)
     }
 }
 
+// What PowerShell turns need: the gate that holds input back, and threads for turns that come later.
+struct TurnsNeed {
+    QuestionGate gate;
+    ActionThreads threads;
+};
+
 class RunPowerShell : public ::testing::Test {
 protected:
+    ~RunPowerShell() override { need.threads.wait_until_idle(); }
+
     StandinPowerShell standin;
-    PowerShellSlots slots;
+    TurnsNeed need;
+    PowerShellSlots slots { need.gate, need.threads };
 };
 
 TEST_F(RunPowerShell, TheStandInReceivesTheWholeScript)
@@ -266,7 +277,8 @@ TEST(PowerShellProcessLimit, IsTheMachinesProcessorsAtMostEight)
 
 TEST(PowerShellSlots, TurnsAreHandedOutInTheOrderAsked)
 {
-    PowerShellSlots slots(1);
+    TurnsNeed need;
+    PowerShellSlots slots(need.gate, need.threads, 1);
     std::mutex lock;
     std::vector<int> order;
     std::vector<std::thread> callers;
@@ -287,6 +299,57 @@ TEST(PowerShellSlots, TurnsAreHandedOutInTheOrderAsked)
         caller.join();
     EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4 }));
     EXPECT_EQ(slots.running(), 0u);
+}
+
+TEST(PowerShellSlots, InputWaitsForTheQuestionsWhileOtherRunsGoAheadAndKeepsItsOrder)
+{
+    TurnsNeed need;
+    std::mutex lock;
+    std::vector<std::string> order;
+    auto const log = [&](std::string const& what) {
+        std::lock_guard guard(lock);
+        order.push_back(what);
+    };
+    {
+        PowerShellSlots slots(need.gate, need.threads, 1);
+        {
+            auto const question = need.gate.question();
+            ASSERT_TRUE(question);
+            ASSERT_TRUE(slots.run_input([&](InputTurn) { log("keys"); }));
+            ASSERT_TRUE(slots.run_input([&](InputTurn) { log("type"); }));
+            // Asked for after them, and needs no quiet screen: it goes ahead, on this thread, at once.
+            ASSERT_TRUE(slots.run([&](PowerShellTurn) { log("info"); }));
+            EXPECT_EQ(order, std::vector<std::string> { "info" });
+            EXPECT_EQ(slots.waiting(), 2u);
+            EXPECT_EQ(slots.running(), 0u) << "the waiting input holds a turn";
+        }
+        // The question answered, the input goes, in the order it came.
+        ASSERT_TRUE(testing::eventually([&] { return slots.waiting() == 0 && slots.running() == 0; }));
+        need.threads.wait_until_idle();
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "info", "keys", "type" }));
+}
+
+TEST(PowerShellSlots, WorkBeyondWhatMayWaitIsRefusedAndWhatRunsAtOnceNeverIs)
+{
+    TurnsNeed need;
+    PowerShellSlots slots(need.gate, need.threads, 1, 2);
+    std::atomic<int> ran { 0 };
+    {
+        auto const held = slots.take();
+        // At the limit: two wait.
+        EXPECT_TRUE(slots.run([&](PowerShellTurn) { ++ran; }));
+        EXPECT_TRUE(slots.run_input([&](InputTurn) { ++ran; }));
+        // One past it, of either kind: refused, and never run.
+        EXPECT_FALSE(slots.run([&](PowerShellTurn) { ran += 100; }));
+        EXPECT_FALSE(slots.run_input([&](InputTurn) { ran += 100; }));
+        EXPECT_EQ(slots.waiting(), 2u);
+    }
+    ASSERT_TRUE(testing::eventually([&] { return ran == 2; }));
+    // Nothing waits now: work runs at once however small the list.
+    EXPECT_TRUE(slots.run([&](PowerShellTurn) { ++ran; }));
+    EXPECT_EQ(ran.load(), 3);
+    need.threads.wait_until_idle();
 }
 
 // Runs that stay alive after their output until the test lets them go, counting themselves.
@@ -353,7 +416,7 @@ TEST_F(HeldRuns, AtMostTheLimitRunAtOnceAndTheOthersWaitTheirTurn)
         SCOPED_TRACE(std::to_string(c.runs) + " runs, limit " + std::to_string(c.limit));
         std::filesystem::remove(standin.root() / "release");
         std::filesystem::remove(count_file());
-        PowerShellSlots turns(c.limit);
+        PowerShellSlots turns(need.gate, need.threads, c.limit);
         for (std::size_t i = 0; i < c.runs; ++i)
             start(turns, 20);
         std::size_t const at_once = std::min(c.limit, c.runs);
@@ -369,7 +432,7 @@ TEST_F(HeldRuns, AtMostTheLimitRunAtOnceAndTheOthersWaitTheirTurn)
 
 TEST_F(HeldRuns, ATimeOutStartsWhenTheRunStarts)
 {
-    PowerShellSlots turns(1);
+    PowerShellSlots turns(need.gate, need.threads, 1);
     start(turns, 20);
     ASSERT_TRUE(testing::eventually([&] { return count().running == 1; }));
     start(turns, 1);

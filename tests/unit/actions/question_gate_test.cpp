@@ -88,7 +88,10 @@ namespace {
         for (auto const& input : INPUT_REQUESTS)
             send(input.request);
 
-        ASSERT_TRUE(eventually([&] { return questions.waiting() == std::size(INPUT_REQUESTS); }));
+        // They wait for their turn holding no thread, and no question waits behind them.
+        ASSERT_TRUE(eventually([&] { return powershell.waiting() == std::size(INPUT_REQUESTS); }));
+        ASSERT_TRUE(eventually([&] { return threads.running() == 1; })) << "only the open question holds a thread";
+        EXPECT_EQ(questions.waiting(), 0u);
         EXPECT_TRUE(scripts_run().empty());
         EXPECT_TRUE(fake.windows.window("orb").visible) << "the screenshot hid the orb under the open question";
         EXPECT_TRUE(replies().empty());
@@ -111,23 +114,21 @@ namespace {
 
     TEST_F(QuestionGateTest, InputActionsWaitWhileTheConsentQuestionIsOpen)
     {
-        // With consent off, each request asks; the one allowed first would otherwise press its key into
-        // the other's question.
+        // With consent off, the first request asks and the second waits for that answer; neither may
+        // press its key into the question.
         consent.restore(false);
         send(R"({"id":"first","a":"keys","keys":"enter"})");
         send(R"({"id":"second","a":"keys","keys":"tab"})");
         wait_for_dialogs(1);
-        ASSERT_TRUE(eventually([&] { return questions.waiting() == 1; }));
-        EXPECT_EQ(dialog_count(), 1u) << "the second question opened before the first was answered";
-        fake.application.answer_dialog(false);
-        wait_for_dialogs(2);
-        wait_for_replies(1);
+        ASSERT_TRUE(eventually([&] { return consent_question.waiting() == 1; }));
+        EXPECT_EQ(dialog_count(), 1u);
         EXPECT_TRUE(scripts_run().empty());
 
         fake.application.answer_dialog(true);
         wait_for_replies(2);
         EXPECT_EQ(replies_to("first") + replies_to("second"), 2u);
-        EXPECT_EQ(scripts_run().size(), 1u);
+        EXPECT_EQ(scripts_run().size(), 2u);
+        EXPECT_EQ(dialog_count(), 1u) << "the second request asked again";
     }
 
     TEST_F(QuestionGateTest, ABurstOfCommandsIsAskedOneQuestionAtATimeWhileOtherRequestsAreAnswered)
@@ -181,7 +182,8 @@ namespace {
         EXPECT_EQ(dialog_count(), 0u);
         // Input sent meanwhile waits behind the question rather than keep it out.
         send(R"({"id":"more","a":"keys","keys":"tab"})");
-        ASSERT_TRUE(eventually([&] { return questions.waiting() == 2; }));
+        ASSERT_TRUE(eventually([&] { return powershell.waiting() == 1; }));
+        EXPECT_EQ(questions.waiting(), 1u);
 
         release_runs();
         wait_for_dialogs(1);
@@ -193,6 +195,31 @@ namespace {
             EXPECT_EQ(replies_to(id), 1u);
         }
         EXPECT_EQ(scripts_run().size(), 2u);
+    }
+
+    TEST_F(QuestionGateTest, AQuestionOpensAtOnceWhileInputWaitsForATurnBehindOtherRuns)
+    {
+        // Every PowerShell turn is taken by runs that do not synthesise input, and last.
+        hold_runs();
+        for (std::size_t i = 0; i < powershell.limit(); ++i)
+            send(R"({"id":"info","a":"info"})");
+        ASSERT_TRUE(eventually([&] { return powershell.running() == powershell.limit(); }));
+        send(R"({"id":"keys","a":"keys","keys":"enter"})");
+        ASSERT_TRUE(eventually([&] { return powershell.waiting() == 1; }));
+
+        // The keys press nothing yet: the question has no reason to wait.
+        send(R"({"id":"run","a":"run","command":"Get-Date"})");
+        wait_for_dialogs(1);
+        EXPECT_EQ(powershell.running(), powershell.limit());
+        EXPECT_EQ(powershell.waiting(), 1u);
+
+        fake.application.answer_dialog(false);
+        release_runs();
+        wait_for_replies(powershell.limit() + 2);
+        threads.wait_until_idle();
+        EXPECT_EQ(replies_to("keys"), 1u);
+        EXPECT_EQ(replies_to("run"), 1u);
+        EXPECT_EQ(scripts_run().size(), powershell.limit() + 1);
     }
 
     TEST(QuestionGate, QuestionsOpenOneAtATimeInTheOrderAsked)
@@ -233,11 +260,11 @@ namespace {
     TEST(QuestionGate, InputWaitsUntilEveryQuestionInLineHasBeenAnswered)
     {
         QuestionGate gate;
+        std::atomic<int> told { 0 };
+        gate.when_open_to_input([&] { ++told; });
         std::atomic<bool> second_open { false };
         std::atomic<bool> release_second { false };
-        std::atomic<bool> input_ran { false };
         std::thread second;
-        std::thread input;
         {
             auto const first = gate.question();
             second = std::thread([&] {
@@ -248,22 +275,40 @@ namespace {
             });
             while (gate.waiting() != 1)
                 std::this_thread::yield();
-            input = std::thread([&] {
-                auto const turn = gate.input();
-                input_ran = true;
-            });
-            while (gate.waiting() != 2)
-                std::this_thread::yield();
+            EXPECT_FALSE(gate.try_input()) << "input under an open question";
         }
         while (!second_open)
             std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        EXPECT_FALSE(input_ran.load()) << "input started while the second question was open";
+        EXPECT_FALSE(gate.try_input()) << "input while the second question was open";
+        EXPECT_EQ(told.load(), 0) << "told of open input while a question was still in line";
         release_second = true;
         second.join();
-        input.join();
-        EXPECT_TRUE(input_ran.load());
-        EXPECT_EQ(gate.waiting(), 0u);
+        EXPECT_EQ(told.load(), 1);
+        EXPECT_TRUE(gate.try_input());
+        EXPECT_FALSE(gate.has_questions());
+    }
+
+    TEST(QuestionGate, AQuestionOpensOnlyOnceInputUnderWayHasEnded)
+    {
+        QuestionGate gate;
+        std::atomic<bool> open { false };
+        std::thread asker;
+        {
+            auto const input = gate.try_input();
+            ASSERT_TRUE(input);
+            asker = std::thread([&] {
+                auto const turn = gate.question();
+                open = true;
+            });
+            while (gate.waiting() != 1)
+                std::this_thread::yield();
+            // From the moment it is asked, no new input starts.
+            EXPECT_FALSE(gate.try_input());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(open.load());
+        }
+        asker.join();
+        EXPECT_TRUE(open.load());
     }
 
 }

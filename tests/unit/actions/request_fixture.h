@@ -51,9 +51,10 @@ protected:
             .opener = fake.opener,
             .folders = fake.folders,
             .consent = consent,
+            .consent_question = consent_question,
             .questions = questions,
             .file_write_lock = file_write_lock,
-            .powershell = powershell };
+            .powershell = *turns };
     }
 
     void send(std::string_view argument) { on_pc_command(threads, context(), argument); }
@@ -123,8 +124,11 @@ protected:
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
-    PowerShellSlots powershell;
     ActionThreads threads;
+    ConsentQuestion consent_question { threads };
+    PowerShellSlots powershell { questions, threads };
+    // The slots the requests take their PowerShell turns from; a test may hand them others.
+    PowerShellSlots* turns = &powershell;
     std::shared_ptr<testing::FakeApplication::FakeMenuItem> item;
     std::filesystem::path consent_file;
 };

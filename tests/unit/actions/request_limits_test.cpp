@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -17,7 +18,7 @@ namespace vaxo::actions {
 namespace {
 
     // Real "pc" requests against the fake orb, with the stand-in powershell.exe answering "pressed"
-    // and, until release(), staying alive: each keys request then holds its thread.
+    // and, until release(), staying alive: each keys request then holds its PowerShell turn.
     class RequestLimits : public RequestFixture {
     protected:
         RequestLimits()
@@ -38,6 +39,17 @@ namespace {
 
         static std::string keys(std::string const& id) { return R"({"a":"keys","keys":"enter","id":")" + id + "\"}"; }
 
+        std::size_t replies_saying(std::string_view result)
+        {
+            std::size_t count = 0;
+            for (auto const& script : replies())
+                count += script.ends_with("," + std::string(result) + ")") ? 1 : 0;
+            return count;
+        }
+
+        static constexpr std::string_view TOO_MANY = R"({"error":"too many requests at once","ok":false})";
+        static constexpr std::string_view PRESSED = R"({"ok":true,"text":"pressed"})";
+
         // The replies by the id they carry.
         std::map<std::string, std::vector<std::string>> replies_by_id()
         {
@@ -54,16 +66,26 @@ namespace {
         testing::StandinPowerShell standin;
     };
 
-    TEST_F(RequestLimits, RequestsBeyondTheThreadsWaitAndBeyondTheWaitListAreAnsweredAtOnce)
+    // Slots for every request thread, so that each keys request holds its thread while its run lasts.
+    class RequestThreadLimits : public RequestLimits {
+    protected:
+        RequestThreadLimits() { turns = &wide; }
+        ~RequestThreadLimits() override
+        {
+            release();
+            threads.wait_until_idle();
+        }
+
+        PowerShellSlots wide { questions, threads, MAX_REQUEST_THREADS };
+    };
+
+    TEST_F(RequestThreadLimits, RequestsBeyondTheThreadsWaitAndBeyondTheWaitListAreAnsweredAtOnce)
     {
         // At the limit: as many requests as there are threads and places in the wait list.
         std::size_t const taken = MAX_REQUEST_THREADS + MAX_WAITING_REQUESTS;
         for (std::size_t i = 0; i < taken; ++i)
             send(keys("k" + std::to_string(i)));
-        ASSERT_TRUE(testing::eventually([&] {
-            return powershell.running() == powershell.limit()
-                && powershell.waiting() == MAX_REQUEST_THREADS - powershell.limit();
-        }));
+        ASSERT_TRUE(testing::eventually([&] { return wide.running() == MAX_REQUEST_THREADS; }));
         EXPECT_EQ(threads.threads(), MAX_REQUEST_THREADS);
         EXPECT_EQ(threads.running(), taken);
         EXPECT_TRUE(replies().empty());
@@ -72,8 +94,8 @@ namespace {
         send(keys("past"));
         send(R"({"a":"find","query":"notes","id":"find"})");
         ASSERT_EQ(replies().size(), 2u);
-        EXPECT_EQ(replies()[0], reply(R"("past")", R"({"error":"too many requests at once","ok":false})"));
-        EXPECT_EQ(replies()[1], reply(R"("find")", R"({"error":"too many requests at once","ok":false})"));
+        EXPECT_EQ(replies()[0], reply(R"("past")", TOO_MANY));
+        EXPECT_EQ(replies()[1], reply(R"("find")", TOO_MANY));
         EXPECT_EQ(threads.running(), taken);
 
         release();
@@ -85,9 +107,49 @@ namespace {
             auto const id = "k" + std::to_string(i);
             SCOPED_TRACE(id);
             ASSERT_EQ(answered.count(id), 1u);
-            EXPECT_EQ(answered.at(id), std::vector<std::string> { R"({"ok":true,"text":"pressed"})" });
+            EXPECT_EQ(answered.at(id), std::vector<std::string> { std::string(PRESSED) });
         }
         EXPECT_EQ(threads.threads(), MAX_REQUEST_THREADS);
+    }
+
+    TEST_F(RequestLimits, RequestsWaitingForPowerShellHoldNoThreadAndBeyondTheirLimitAreAnsweredAtOnce)
+    {
+        // At the limit: the runs the slots allow, and as many waiting for a turn as may wait.
+        std::size_t const taken = powershell.limit() + MAX_WAITING_POWERSHELL_RUNS;
+        for (std::size_t i = 0; i < taken; ++i)
+            send(keys("k" + std::to_string(i)));
+        ASSERT_TRUE(testing::eventually([&] {
+            return powershell.running() == powershell.limit() && powershell.waiting() == MAX_WAITING_POWERSHELL_RUNS;
+        }));
+        // Only the runs hold threads; those that wait for a turn hold none.
+        ASSERT_TRUE(testing::eventually([&] { return threads.running() == powershell.limit(); }));
+        EXPECT_TRUE(replies().empty());
+
+        // What needs no PowerShell is answered as if nothing waited.
+        for (int i = 0; i < 20; ++i) {
+            std::size_t const before = replies().size();
+            send(R"({"a":"find","query":"x","id":"find"})");
+            wait_for_replies(before + 1);
+            EXPECT_EQ(replies().back(), reply(R"("find")", R"({"ok":true,"text":"nothing found"})"));
+        }
+
+        // One past it: answered at once, and it runs nothing.
+        send(keys("past"));
+        wait_for_replies(21);
+        EXPECT_EQ(replies().back(), reply(R"("past")", TOO_MANY));
+        EXPECT_EQ(powershell.waiting(), MAX_WAITING_POWERSHELL_RUNS);
+
+        release();
+        wait_for_replies(21 + taken);
+        threads.wait_until_idle();
+        auto const answered = replies_by_id();
+        for (std::size_t i = 0; i < taken; ++i) {
+            auto const id = "k" + std::to_string(i);
+            SCOPED_TRACE(id);
+            ASSERT_EQ(answered.count(id), 1u);
+            EXPECT_EQ(answered.at(id), std::vector<std::string> { std::string(PRESSED) });
+        }
+        EXPECT_EQ(replies().size(), 21 + taken);
     }
 
     TEST_F(RequestLimits, ARequestForWhichNoThreadStartsIsAnsweredWithTheSystemsText)
@@ -114,14 +176,9 @@ namespace {
 
     // Requests that wait for the user: the fake's dialogs stay open until the test answers them, and
     // the stand-in answers every run with "pressed" at once.
-    class GateLimits : public RequestFixture {
+    class GateLimits : public RequestLimits {
     protected:
-        GateLimits()
-        {
-            consent.restore(true);
-            standin.mode("write");
-            standin.set("STANDIN_STDOUT", "pressed");
-        }
+        GateLimits() { standin.set("STANDIN_HOLD", ""); }
 
         ~GateLimits() override
         {
@@ -129,68 +186,104 @@ namespace {
                 fake.application.answer_dialog(false);
             threads.wait_until_idle();
         }
-
-        std::size_t held_by_the_gate() { return dialog_count() + questions.waiting(); }
-
-        std::size_t replies_saying(std::string_view result)
-        {
-            std::size_t count = 0;
-            for (auto const& script : replies())
-                count += script.ends_with("," + std::string(result) + ")") ? 1 : 0;
-            return count;
-        }
-
-        static constexpr std::string_view TOO_MANY = R"({"error":"too many requests at once","ok":false})";
-        testing::StandinPowerShell standin;
     };
 
-    TEST_F(GateLimits, InputBeyondWhatMayWaitForTheUserIsAnsweredAtOnce)
+    TEST_F(GateLimits, QuestionsBeyondWhatMayWaitForTheUserAreAnsweredAtOnceAndInputIsNot)
     {
-        send(R"({"id":"run","a":"run","command":"Get-Date"})");
+        // At the limit: one question open and the others in line behind it.
+        for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i)
+            send(R"({"id":"run)" + std::to_string(i) + R"(","a":"run","command":"Get-Date"})");
         wait_for_dialogs(1);
-        // At the limit: the question and as much input as may wait behind it.
-        for (std::size_t i = 1; i < MAX_GATE_WAITERS; ++i)
-            send(R"({"a":"keys","keys":"enter","id":"k)" + std::to_string(i) + "\"}");
         ASSERT_TRUE(testing::eventually([&] { return questions.waiting() == MAX_GATE_WAITERS - 1; }));
+        // Input waits for the questions to be answered, however much of it: it holds no thread.
+        constexpr std::size_t INPUTS = 3 * MAX_GATE_WAITERS;
+        for (std::size_t i = 0; i < INPUTS; ++i)
+            send(keys("k" + std::to_string(i)));
+        ASSERT_TRUE(testing::eventually([&] { return powershell.waiting() == INPUTS; }));
         EXPECT_TRUE(replies().empty());
 
-        // One past it, input or question: answered at once, showing nothing.
-        send(R"({"a":"keys","keys":"enter","id":"past"})");
-        wait_for_replies(1);
-        EXPECT_EQ(replies()[0], reply(R"("past")", TOO_MANY));
+        // One question past it: answered at once, showing nothing.
         send(R"({"id":"run past","a":"run","command":"Get-Date"})");
-        wait_for_replies(2);
-        EXPECT_EQ(replies()[1], reply(R"("run past")", TOO_MANY));
+        wait_for_replies(1);
+        EXPECT_EQ(replies()[0], reply(R"("run past")", TOO_MANY));
         EXPECT_EQ(dialog_count(), 1u);
         // What does not wait for the user is answered as ever.
         send(R"({"a":"find","query":"x","id":"find"})");
-        wait_for_replies(3);
-        EXPECT_EQ(replies()[2], reply(R"("find")", R"({"ok":true,"text":"nothing found"})"));
+        wait_for_replies(2);
+        EXPECT_EQ(replies()[1], reply(R"("find")", R"({"ok":true,"text":"nothing found"})"));
+        EXPECT_EQ(powershell.running(), 0u) << "input ran under the open questions";
 
-        fake.application.answer_dialog(false);
-        wait_for_replies(3 + MAX_GATE_WAITERS);
+        for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i) {
+            wait_for_dialogs(i + 1);
+            fake.application.answer_dialog(false);
+        }
+        wait_for_replies(2 + MAX_GATE_WAITERS + INPUTS);
         threads.wait_until_idle();
-        EXPECT_EQ(replies_saying(R"({"error":"you said no to that command","ok":false})"), 1u);
-        EXPECT_EQ(replies_saying(R"({"ok":true,"text":"pressed"})"), MAX_GATE_WAITERS - 1);
-        EXPECT_EQ(replies().size(), 3 + MAX_GATE_WAITERS);
+        EXPECT_EQ(replies_saying(R"({"error":"you said no to that command","ok":false})"), MAX_GATE_WAITERS);
+        EXPECT_EQ(replies_saying(PRESSED), INPUTS);
+        EXPECT_EQ(replies().size(), 2 + MAX_GATE_WAITERS + INPUTS);
     }
 
-    TEST_F(GateLimits, QuestionsBeyondWhatMayWaitForTheUserAreAnsweredAtOnce)
+    TEST_F(GateLimits, AFirstUseBurstAsksOnceAndIsCarriedOutAfterAllow)
     {
-        // With consent off, every request asks first.
+        // A fresh install: consent off. Every request needs the one answer; none may be refused for it.
         consent.restore(false);
-        for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i)
+        constexpr std::size_t BURST = 100;
+        for (std::size_t i = 0; i < BURST; ++i)
             send(R"({"a":"nope","id":"q)" + std::to_string(i) + "\"}");
-        ASSERT_TRUE(testing::eventually([&] { return held_by_the_gate() == MAX_GATE_WAITERS; }));
-        send(R"({"a":"nope","id":"past"})");
-        wait_for_replies(1);
-        EXPECT_EQ(replies()[0], reply(R"("past")", TOO_MANY));
-        EXPECT_EQ(held_by_the_gate(), MAX_GATE_WAITERS);
+        wait_for_dialogs(1);
+        ASSERT_TRUE(testing::eventually([&] { return consent_question.waiting() == BURST - 1; }));
+        // Only the question holds a thread.
+        ASSERT_TRUE(testing::eventually([&] { return threads.running() == 1; }));
+        EXPECT_TRUE(replies().empty());
 
-        for (std::size_t i = 0; i < MAX_GATE_WAITERS; ++i)
-            fake.application.answer_dialog(true);
-        wait_for_replies(1 + MAX_GATE_WAITERS);
-        EXPECT_EQ(replies_saying(R"({"error":"unknown action nope","ok":false})"), MAX_GATE_WAITERS);
+        fake.application.answer_dialog(true);
+        wait_for_replies(BURST);
+        threads.wait_until_idle();
+        EXPECT_EQ(replies_saying(R"({"error":"unknown action nope","ok":false})"), BURST);
+        EXPECT_EQ(replies_by_id().size(), BURST);
+        EXPECT_EQ(dialog_count(), 1u);
+        EXPECT_TRUE(consent.allowed());
+    }
+
+    TEST_F(GateLimits, RequestsWaitingForTheConsentAnswerShareItAndBeyondTheirLimitAreAnsweredAtOnce)
+    {
+        struct Case {
+            char const* name;
+            bool allow;
+            std::string_view result;
+        };
+        Case const cases[] = {
+            { "allowed", true, R"({"error":"unknown action nope","ok":false})" },
+            { "refused", false, R"({"error":"denied","ok":false})" },
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.name);
+            consent.restore(false);
+            std::size_t const dialogs_before = dialog_count();
+            std::size_t const replies_before = replies().size();
+            // At the limit: the request that asks and as many as may wait for its answer.
+            std::size_t const taken = 1 + MAX_WAITING_FOR_CONSENT;
+            for (std::size_t i = 0; i < taken; ++i)
+                send(R"({"a":"nope","id":"q)" + std::to_string(i) + "\"}");
+            wait_for_dialogs(dialogs_before + 1);
+            ASSERT_TRUE(testing::eventually([&] { return consent_question.waiting() == MAX_WAITING_FOR_CONSENT; }));
+            // One past it.
+            send(R"({"a":"nope","id":"past"})");
+            wait_for_replies(replies_before + 1);
+            EXPECT_EQ(replies().back(), reply(R"("past")", TOO_MANY));
+
+            fake.application.answer_dialog(c.allow);
+            wait_for_replies(replies_before + 1 + taken);
+            threads.wait_until_idle();
+            EXPECT_EQ(dialog_count(), dialogs_before + 1) << "asked more than once";
+            auto const sent = replies();
+            std::size_t const with_result = static_cast<std::size_t>(
+                std::count_if(sent.begin() + static_cast<std::ptrdiff_t>(replies_before), sent.end(),
+                    [&](std::string const& script) { return script.ends_with("," + std::string(c.result) + ")"); }));
+            EXPECT_EQ(with_result, taken);
+            EXPECT_EQ(consent.allowed(), c.allow);
+        }
     }
 
     TEST_F(GateLimits, AFloodBehindAnOpenConfirmationLeavesOtherRequestsTheirThreads)
@@ -199,9 +292,10 @@ namespace {
         wait_for_dialogs(1);
         std::size_t const flood = 3000;
         for (std::size_t i = 0; i < flood; ++i)
-            send(R"({"a":"keys","keys":"enter","id":"k)" + std::to_string(i) + "\"}");
-        wait_for_replies(flood - (MAX_GATE_WAITERS - 1));
-        EXPECT_EQ(replies_saying(TOO_MANY), flood - (MAX_GATE_WAITERS - 1));
+            send(keys("k" + std::to_string(i)));
+        // What may wait for a turn waits; the rest is answered at once.
+        ASSERT_TRUE(testing::eventually([&] { return replies_saying(TOO_MANY) + powershell.waiting() == flood; }));
+        EXPECT_EQ(powershell.waiting(), MAX_WAITING_POWERSHELL_RUNS);
         EXPECT_LE(threads.threads(), MAX_REQUEST_THREADS);
 
         // Finds, one after another, while the confirmation stays open and the rest of the flood waits.
@@ -217,36 +311,37 @@ namespace {
         fake.application.answer_dialog(true);
         wait_for_replies(1 + flood + 20);
         threads.wait_until_idle();
-        EXPECT_EQ(replies_saying(R"({"ok":true,"text":"pressed"})"), MAX_GATE_WAITERS);
+        EXPECT_EQ(replies_saying(PRESSED), MAX_WAITING_POWERSHELL_RUNS + 1);
     }
 
-    TEST(QuestionGateLimit, RefusesWhatWouldWaitBeyondItsLimitAndNothingElse)
+    TEST(QuestionGateLimit, RefusesQuestionsBeyondItsLimitAndNothingElse)
     {
         QuestionGate gate(2);
         {
-            // Input while no question is open never waits, and so is never refused.
-            auto const a = gate.input();
-            auto const b = gate.input();
-            auto const c = gate.input();
+            // Input while no question is open or waiting goes at once, however much of it.
+            auto const a = gate.try_input();
+            auto const b = gate.try_input();
+            auto const c = gate.try_input();
             EXPECT_TRUE(a && b && c);
         }
-        std::atomic<bool> input_held { false };
-        std::thread waiting_input;
+        std::atomic<bool> second_asked { false };
+        std::thread second;
         {
             auto const question = gate.question();
             ASSERT_TRUE(question);
-            // At the limit: the question and one input waiting for it.
-            waiting_input = std::thread([&] { input_held = static_cast<bool>(gate.input()); });
+            // At the limit: the open question and one in line behind it.
+            second = std::thread([&] { second_asked = static_cast<bool>(gate.question()); });
             ASSERT_TRUE(testing::eventually([&] { return gate.waiting() == 1; }));
-            // One past it: refused at once, question or input.
-            EXPECT_FALSE(gate.input());
+            // One past it: refused at once.
             EXPECT_FALSE(gate.question());
             EXPECT_EQ(gate.waiting(), 1u);
+            EXPECT_FALSE(gate.try_input());
         }
-        waiting_input.join();
-        EXPECT_TRUE(input_held) << "the input within the limit was let through once the question closed";
-        // Refused turns gave nothing back that they did not hold: the gate is empty again.
+        second.join();
+        EXPECT_TRUE(second_asked) << "the question within the limit was let through once the first was answered";
+        // The refused question gave nothing back that it did not hold: the gate is empty again.
         EXPECT_EQ(gate.waiting(), 0u);
+        EXPECT_FALSE(gate.has_questions());
         auto const next = gate.question();
         EXPECT_TRUE(next);
     }

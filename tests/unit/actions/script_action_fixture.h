@@ -1,6 +1,8 @@
 #pragma once
 
+#include "action_test_support.h"
 #include "actions/action.h"
+#include "actions/action_threads.h"
 #include "actions/powershell.h"
 #include "fake_platform.h"
 #include "file_text.h"
@@ -15,7 +17,7 @@
 
 namespace vaxo::actions {
 
-using Action = ActionOutcome (*)(ActionContext&, ActionRequest const&);
+using Action = ActionStep (*)(ActionContext&, ActionRequest const&);
 
 // One request with what the stand-in answers, the run it must have received and the page's reply.
 struct WholeRunCase {
@@ -82,6 +84,8 @@ protected:
         (void)fake.windows.create_webview_window(orb);
     }
 
+    ~ScriptActionTest() override { threads.wait_until_idle(); }
+
     std::filesystem::path record_file() const { return standin.root() / "record.jsonl"; }
 
     void answer(std::string const& out, std::string const& err = {})
@@ -102,8 +106,8 @@ protected:
 
     ActionContext context()
     {
-        return ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, questions,
-            file_write_lock, powershell };
+        return ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, consent_question,
+            questions, file_write_lock, powershell };
     }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
@@ -115,7 +119,7 @@ protected:
         answer(c.out);
         fake.application.answer_dialog(true);
         auto context = this->context();
-        EXPECT_EQ(print_json(action_result(c.action(context, c.request))), c.reply);
+        EXPECT_EQ(print_json(action_result(carried_out(context, c.action(context, c.request)))), c.reply);
         auto const received = runs();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0]["script"], std::string(SCRIPT_PREFIX) + std::string(c.script));
@@ -128,7 +132,7 @@ protected:
         answer(c.out, c.err);
         fake.application.answer_dialog(true);
         auto context = this->context();
-        EXPECT_EQ(print_json(action_result(c.action(context, *parse_json(c.request)))), c.reply);
+        EXPECT_EQ(print_json(action_result(carried_out(context, c.action(context, *parse_json(c.request))))), c.reply);
     }
 
     testing::StandinPowerShell standin;
@@ -136,7 +140,9 @@ protected:
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
-    PowerShellSlots powershell;
+    ActionThreads threads;
+    ConsentQuestion consent_question { threads };
+    PowerShellSlots powershell { questions, threads };
 };
 
 }

@@ -56,9 +56,11 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
         PcConsent consent;
         QuestionGate questions;
         std::mutex file_write_lock;
-        PowerShellSlots powershell;
+        ActionThreads threads;
+        ConsentQuestion consent_question { threads };
+        PowerShellSlots powershell { questions, threads };
         ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-            questions, file_write_lock, powershell };
+            consent_question, questions, file_write_lock, powershell };
         auto const outcome = action_open_url(context, with_member("open_url", "url", c.url));
         if (c.opened) {
             EXPECT_EQ(reply(outcome), print_json(ok_text("opened " + c.url)));
@@ -76,9 +78,11 @@ TEST(OpenUrl, RefusesMembersOfOtherTypesAndPassesTheShellsError)
     PcConsent consent;
     QuestionGate questions;
     std::mutex file_write_lock;
-    PowerShellSlots powershell;
+    ActionThreads threads;
+    ConsentQuestion consent_question { threads };
+    PowerShellSlots powershell { questions, threads };
     ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-        questions, file_write_lock, powershell };
+        consent_question, questions, file_write_lock, powershell };
     for (auto const& url : { Json(42), Json::array({ "https://example.com" }), Json(nullptr) }) {
         SCOPED_TRACE(url.dump());
         EXPECT_FALSE(action_open_url(context, with_member("open_url", "url", url)));
@@ -149,7 +153,8 @@ TEST_F(ScriptActionTest, ScreenshotRestoresAVisibleOrbWhateverTheCaptureGives)
         fake.windows.changes.clear();
         answer(c.out, c.err);
         auto context = this->context();
-        EXPECT_EQ(reply(action_screenshot(context, *parse_json(R"({"a":"screenshot"})"))), c.reply);
+        EXPECT_EQ(
+            reply(carried_out(context, action_screenshot(context, *parse_json(R"({"a":"screenshot"})")))), c.reply);
         auto const received = runs();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0]["script"], std::string(SCRIPT_PREFIX) + std::string(SCREENSHOT_SCRIPT));
@@ -168,7 +173,7 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
     (void)fake.windows.window_hide("orb");
     fake.windows.changes.clear();
     auto context = this->context();
-    EXPECT_TRUE(action_screenshot(context, Json::object()));
+    EXPECT_TRUE(carried_out(context, action_screenshot(context, Json::object())));
     ASSERT_EQ(fake.windows.changes.size(), 1u);
     EXPECT_FALSE(fake.windows.changes[0].visible);
     EXPECT_FALSE(fake.windows.window("orb").visible);
@@ -177,9 +182,9 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
 TEST_F(ScriptActionTest, ScreenshotWithoutItsWindowStillCaptures)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    auto context = ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, questions,
-        file_write_lock, powershell, "gone" };
-    EXPECT_TRUE(action_screenshot(context, Json::object()));
+    auto context = ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, consent_question,
+        questions, file_write_lock, powershell, "gone" };
+    EXPECT_TRUE(carried_out(context, action_screenshot(context, Json::object())));
     EXPECT_EQ(runs().size(), 1u);
     EXPECT_TRUE(fake.windows.window("orb").visible);
 }
@@ -188,8 +193,10 @@ TEST_F(ScriptActionTest, ScreenshotRestoresTheOrbAfterATimeOut)
 {
     standin.mode("sleep");
     auto context = this->context();
-    EXPECT_EQ(reply(take_screenshot(context, ScriptRun { SCREENSHOT_SCRIPT, {}, 1 })),
-        R"({"error":"stopped after 1 seconds","ok":false})");
+    auto const screenshot = ActionStep::input([&](InputTurn const& turn) {
+        return take_screenshot(context, ScriptRun { SCREENSHOT_SCRIPT, {}, 1 }, turn);
+    });
+    EXPECT_EQ(reply(carried_out(context, screenshot)), R"({"error":"stopped after 1 seconds","ok":false})");
     EXPECT_TRUE(fake.windows.window("orb").visible);
     ASSERT_EQ(fake.windows.changes.size(), 2u);
     EXPECT_TRUE(fake.windows.changes[1].visible);
@@ -201,7 +208,7 @@ TEST_F(ScriptActionTest, SystemActionsPassAMissingPowerShell)
     Action const actions[] = { action_open_app, action_info, action_screenshot };
     for (auto const action : actions) {
         auto context = this->context();
-        auto const outcome = action(context, *parse_json(R"({"name":"edge"})"));
+        auto const outcome = carried_out(context, action(context, *parse_json(R"({"name":"edge"})")));
         ASSERT_FALSE(outcome);
         EXPECT_TRUE(outcome.message().starts_with("couldn't start PowerShell: ")) << outcome.message();
     }

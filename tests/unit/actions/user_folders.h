@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actions/action.h"
+#include "actions/action_threads.h"
 #include "fake_platform.h"
 #include "file_text.h"
 #include "temp_folder.h"
@@ -53,9 +54,12 @@ protected:
     actions::PcConsent consent;
     actions::QuestionGate questions;
     std::mutex file_write_lock;
-    actions::PowerShellSlots powershell;
+    // File actions run no PowerShell and ask nothing: the threads and turns only complete the context.
+    actions::ActionThreads request_threads;
+    actions::ConsentQuestion consent_question { request_threads };
+    actions::PowerShellSlots powershell { questions, request_threads };
     actions::ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-        questions, file_write_lock, powershell };
+        consent_question, questions, file_write_lock, powershell };
 };
 
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vaxo::testing {
 
@@ -119,7 +120,6 @@ TEST_F(PermissionQuestions, TheAnswerGoesIntoTheReplyOnce)
 
 TEST_F(PermissionQuestions, WaitForTheirTurnAndHoldInputBackWhileOpen)
 {
-    std::optional<std::thread> input;
     std::atomic<bool> input_ran { false };
     std::shared_ptr<RecordedReply> reply;
     {
@@ -131,15 +131,45 @@ TEST_F(PermissionQuestions, WaitForTheirTurnAndHoldInputBackWhileOpen)
     }
     platform.application.wait_until([&] { return platform.application.dialogs.size() == 1; });
     // A page that asked for a permission and then sends a key for the box.
-    input.emplace([&] {
-        auto const turn = state.questions.input();
-        input_ran = true;
-    });
-    ASSERT_TRUE(eventually([&] { return state.questions.waiting() == 1; }));
+    ASSERT_TRUE(state.powershell.run_input([&](actions::InputTurn) { input_ran = true; }));
+    EXPECT_EQ(state.powershell.waiting(), 1u);
     EXPECT_FALSE(input_ran.load());
     platform.application.answer_dialog(false);
-    input->join();
-    EXPECT_TRUE(input_ran.load());
+    ASSERT_TRUE(eventually([&] { return input_ran.load(); }));
+    state.action_threads.wait_until_idle();
+    EXPECT_EQ(reply->answers(), std::vector<bool> { false });
+}
+
+TEST_F(PermissionQuestions, AQuestionThatGetsNoTurnIsNotShownAndThePageHearsNo)
+{
+    std::atomic<bool> release { false };
+    std::vector<std::thread> waiting;
+    std::atomic<bool> input_ran { false };
+    std::shared_ptr<RecordedReply> reply;
+    {
+        // As many questions of the program's as may wait: one open, the others in line.
+        auto const open = state.questions.question();
+        ASSERT_TRUE(open);
+        for (std::size_t i = 1; i < actions::MAX_GATE_WAITERS; ++i) {
+            waiting.emplace_back([&] {
+                auto const turn = state.questions.question();
+                while (!release)
+                    std::this_thread::yield();
+            });
+        }
+        ASSERT_TRUE(eventually([&] { return state.questions.waiting() == actions::MAX_GATE_WAITERS - 1; }));
+        ASSERT_TRUE(state.powershell.run_input([&](actions::InputTurn) { input_ran = true; }));
+
+        reply = ask();
+        ASSERT_TRUE(eventually([&] { return !reply->answers().empty(); }));
+        EXPECT_EQ(reply->answers(), std::vector<bool> { false });
+        EXPECT_EQ(dialog_count(), 0u) << "a question was shown beside the open one";
+        EXPECT_FALSE(input_ran.load()) << "input ran while questions were open";
+        release = true;
+    }
+    for (auto& thread : waiting)
+        thread.join();
+    ASSERT_TRUE(eventually([&] { return input_ran.load(); }));
     state.action_threads.wait_until_idle();
     EXPECT_EQ(reply->answers(), std::vector<bool> { false });
 }

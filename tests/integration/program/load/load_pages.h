@@ -4,11 +4,13 @@
 // reports the replies in batches (vaxoBatchReplies() of tests/support/pages/pc.js), so that the page
 // server is not what a burst waits for.
 
+#include "file_text.h"
 #include "pc_page.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,20 @@ namespace vaxo::testing {
 
 class ProgramUnderLoad : public PcPageTest {
 protected:
+    // Consent given, and a stand-in powershell.exe that answers "pressed", counts itself in
+    // count_file() and stays until release_runs(): the runs pile up at the program's limit.
+    void use_held_runs()
+    {
+        use_powershell_standin();
+        give_consent();
+        session.set_env("STANDIN_MODE", "write");
+        session.set_env("STANDIN_STDOUT", "pressed");
+        session.set_env("STANDIN_COUNT", count_file().string());
+        session.set_env("STANDIN_HOLD", (session.root() / "release").string());
+    }
+    std::filesystem::path count_file() const { return session.root() / "count"; }
+    void release_runs() const { write_file(session.root() / "release", "x"); }
+
     // Waits until `count` requests have their replies; fails, saying how far it got, when the program
     // ends first or the wait runs out.
     ::testing::AssertionResult all_answered(

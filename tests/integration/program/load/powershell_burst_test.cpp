@@ -19,32 +19,24 @@ namespace {
 
     TEST_F(PowerShellBurst, TwoHundredKeysRequestsNeverRunMorePowerShellsThanTheLimitAndAllAreAnswered)
     {
-        use_powershell_standin();
-        give_consent();
-        auto const count_file = session.root() / "count";
-        auto const release_file = session.root() / "release";
-        // Each stand-in counts itself and stays until released, so the runs pile up at the limit.
-        session.set_env("STANDIN_MODE", "write");
-        session.set_env("STANDIN_STDOUT", "pressed");
-        session.set_env("STANDIN_COUNT", count_file.string());
-        session.set_env("STANDIN_HOLD", release_file.string());
+        use_held_runs();
         auto vaxo = start(keys_burst_script(REQUESTS), Display::shared);
 
         // The program and this test see the same processors.
         long const limit = static_cast<long>(actions::powershell_process_limit());
-        ASSERT_TRUE(TestSession::wait_until([&] { return read_running_count(count_file).running == limit; }))
-            << read_running_count(count_file).running << " running\n"
+        ASSERT_TRUE(TestSession::wait_until([&] { return read_running_count(count_file()).running == limit; }))
+            << read_running_count(count_file()).running << " running\n"
             << vaxo->stderr_text();
         // Every request has had time to ask for its PowerShell; none more has started.
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        EXPECT_EQ(read_running_count(count_file).most, limit);
-        write_file(release_file, "x");
+        EXPECT_EQ(read_running_count(count_file()).most, limit);
+        release_runs();
 
         ASSERT_TRUE(all_answered(*vaxo, REQUESTS));
         auto const replies = replies_by_id();
         expect_one_reply_each(replies, "k", REQUESTS, nlohmann::json::parse(R"({"ok":true,"text":"pressed"})"));
         EXPECT_EQ(replies.size(), static_cast<std::size_t>(REQUESTS)) << "replies to requests that were never sent";
-        auto const count = read_running_count(count_file);
+        auto const count = read_running_count(count_file());
         EXPECT_EQ(count.most, limit) << "more PowerShell processes ran at once than the limit";
         EXPECT_EQ(count.running, 0);
     }

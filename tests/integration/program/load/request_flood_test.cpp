@@ -1,6 +1,7 @@
 // The real program under a flood of input requests while a run confirmation waits for the user:
-// its threads stay bounded, requests beyond what may wait for the user are answered at once, other
-// requests keep being answered, and once the user has answered every request has had one reply.
+// its threads stay bounded, the input waits for the answer holding no thread, requests beyond what
+// may wait are answered at once, other requests keep being answered, and once the user has answered
+// every request has had one reply.
 
 #include "actions/action.h"
 #include "actions/action_threads.h"
@@ -102,12 +103,13 @@ if (inOrb) {
         auto const too_many = nlohmann::json::parse(R"({"error":"too many requests at once","ok":false})");
         auto replies = replies_by_id();
         expect_one_reply_each(replies, "f", FINDS, nothing_found);
-        // The run's question holds one place at the gate; the keys requests that found the rest
-        // wait for the answer, the others were answered at once.
-        std::size_t const may_wait = actions::MAX_GATE_WAITERS - 1;
+        // The keys requests that found a place wait for the answer (for their PowerShell turn); the
+        // others were answered at once.
         auto const keys_answered = static_cast<std::size_t>(std::count_if(
             replies.begin(), replies.end(), [](auto const& entry) { return entry.first.starts_with("k"); }));
-        EXPECT_EQ(keys_answered, FLOOD - may_wait);
+        std::size_t const waiting = FLOOD - keys_answered;
+        EXPECT_GT(waiting, 0u);
+        EXPECT_LE(waiting, actions::MAX_WAITING_POWERSHELL_RUNS);
         for (auto const& [id, results] : replies) {
             if (!id.starts_with("k"))
                 continue;
@@ -127,7 +129,7 @@ if (inOrb) {
             ASSERT_EQ(results.size(), 1u) << "k" << i << " answered more than once";
             waited += results.front() == pressed ? 1 : 0;
         }
-        EXPECT_EQ(waited, may_wait);
+        EXPECT_EQ(waited, waiting);
         EXPECT_LE(read_running_count(count_file).most, static_cast<long>(actions::powershell_process_limit()));
         EXPECT_TRUE(vaxo->running()) << vaxo->stderr_text();
     }
