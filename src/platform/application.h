@@ -81,6 +81,9 @@ public:
     virtual bool tray_available() = 0;
     // Ends the event loop; the process then ends with this code.
     virtual void app_exit(int code) = 0;
+    // Runs `work` on the UI thread later, from any thread, without waiting for it; dropped once the
+    // event loop has ended.
+    virtual void run_on_ui_thread(std::function<void()> work) = 0;
 };
 
 }

@@ -75,6 +75,8 @@ bool DialogAnswerGuard::eventFilter(QObject* watched, QEvent* event)
 
 void DialogAnswerGuard::activated()
 {
+    // Come back to, it is in front again, whatever was put over it meanwhile, before its time starts.
+    m_dialog.raise();
     m_guard.activated(AnswerGuard::Clock::now());
     check();
 }

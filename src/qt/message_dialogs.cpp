@@ -125,6 +125,9 @@ QDialog* MessageDialogs::open(MessageDialog const& dialog, AnswerHandler handler
         close_when_unwanted(*box, dialog.still_wanted);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // Above the orb, which stays above other windows: none of the program's own windows may lie over
+    // a question and pass for part of it.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(box, &QObject::destroyed, this, [this, once] {
         give(*once, false);
         std::erase_if(m_open, [&](Open const& entry) { return entry.handler == once; });

@@ -281,4 +281,9 @@ void QtPlatform::app_exit(int code)
     (void)m_ui->post([code] { QCoreApplication::exit(code); });
 }
 
+void QtPlatform::run_on_ui_thread(std::function<void()> work)
+{
+    (void)m_ui->post(std::move(work));
+}
+
 }

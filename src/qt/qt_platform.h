@@ -63,6 +63,7 @@ public:
     Status create_tray(TraySettings settings) override;
     bool tray_available() override;
     void app_exit(int code) override;
+    void run_on_ui_thread(std::function<void()> work) override;
 
     Status open_with_shell(WebAddress const& address) override;
     Status open_path_with_shell(std::filesystem::path const& path) override;

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "shell/download_names.h"
 #include "shell/speech_listener.h"
+#include "shell/window_changes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +33,9 @@ struct AppState {
         , folders(parts.folders)
         , context(context_)
     {
+        // Once every question has been answered, the window changes that waited for it are made.
+        questions.when_open_to_input(
+            [this] { application.run_on_ui_thread([this] { window_changes.make_waiting(*this); }); });
     }
 
     platform::Windows& windows;
@@ -59,6 +63,9 @@ struct AppState {
     std::mutex file_write_lock; // held by the file actions that change the user's files
 
     DownloadNames download_names; // the orb's downloads under way
+
+    // What a page asks of the program's windows while a question is open (UI thread).
+    WindowChanges window_changes;
 
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
     Listener listener { windows };

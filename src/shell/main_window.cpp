@@ -70,7 +70,8 @@ bool show_main_window(AppState& state)
 
 void on_second_instance(AppState& state, std::vector<std::string> const&, std::string const&)
 {
-    show_main_window(state);
+    // Another program may start Vaxo again: its window waits, as the page's do, while a question is open.
+    state.window_changes.make(state, [](AppState& now) { show_main_window(now); });
 }
 
 void on_window_event(AppState& state, std::string const& label, platform::WindowEvent const& event)

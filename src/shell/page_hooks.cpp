@@ -59,8 +59,10 @@ void on_main_page_load(AppState& state, platform::Url const& address, platform::
     if (!state.windows.has_window(ORB))
         return;
     (void)state.windows.eval_in_webview(ORB, std::string(ORB_RELOAD_SCRIPT));
-    place_orb(state, OrbSize::small);
-    (void)state.windows.window_show(ORB);
+    state.window_changes.make(state, [](AppState& now) {
+        place_orb(now, OrbSize::small);
+        (void)now.windows.window_show(ORB);
+    });
 }
 
 platform::PermissionAnswer on_permission_request(AppState& state, platform::PermissionRequest const& request)

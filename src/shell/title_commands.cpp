@@ -15,30 +15,37 @@ namespace {
 
     using CommandHandler = void (*)(AppState&, std::string_view argument);
 
+    // What shows, moves, resizes or raises the program's windows waits while a question is open, so
+    // that none of them can cover it (WindowChanges); so does what hides them, to keep the page's order.
     void place_big(AppState& state, std::string_view)
     {
-        place_orb(state, OrbSize::big);
+        state.window_changes.make(state, [](AppState& now) { place_orb(now, OrbSize::big); });
     }
 
     void place_small(AppState& state, std::string_view)
     {
-        place_orb(state, OrbSize::small);
+        state.window_changes.make(state, [](AppState& now) { place_orb(now, OrbSize::small); });
     }
 
     void show_orb(AppState& state, std::string_view)
     {
-        place_orb(state, OrbSize::small);
-        (void)state.windows.window_show(ORB);
+        state.window_changes.make(state, [](AppState& now) {
+            place_orb(now, OrbSize::small);
+            (void)now.windows.window_show(ORB);
+        });
     }
 
     void hide_orb(AppState& state, std::string_view)
     {
-        (void)state.windows.window_hide(ORB);
+        state.window_changes.make(state, [](AppState& now) { (void)now.windows.window_hide(ORB); });
     }
 
+    // A drag follows the mouse button that is down now: later it would only take the pointer by
+    // surprise, so under a question it is dropped.
     void drag_orb(AppState& state, std::string_view)
     {
-        (void)state.windows.window_start_dragging(ORB);
+        if (state.window_changes.may_change_now(state))
+            (void)state.windows.window_start_dragging(ORB);
     }
 
     void protect_orb(AppState& state, std::string_view argument)
@@ -48,7 +55,7 @@ namespace {
 
     void show_main(AppState& state, std::string_view)
     {
-        show_main_window(state);
+        state.window_changes.make(state, [](AppState& now) { show_main_window(now); });
     }
 
     // Only one JSON string literal, quotes at both ends, is passed on, and it reaches the page printed
@@ -65,10 +72,13 @@ namespace {
 
     void run_in_main(AppState& state, std::string_view argument)
     {
-        auto const literal = run_argument(argument);
-        if (!literal || !show_main_window(state))
+        auto literal = run_argument(argument);
+        if (!literal)
             return;
-        (void)state.windows.eval_in_webview(MAIN, vaxo_run_script(*literal));
+        state.window_changes.make(state, [literal = std::move(*literal)](AppState& now) {
+            if (show_main_window(now))
+                (void)now.windows.eval_in_webview(MAIN, vaxo_run_script(literal));
+        });
     }
 
     // "pc": the request runs on one of the request threads; the orb hears back through window.__pcDone.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,6 +99,26 @@ public:
         exit_code = code;
     }
 
+    // Kept until the test, playing the UI thread, runs them.
+    void run_on_ui_thread(std::function<void()> work) override
+    {
+        std::lock_guard lock(m_lock);
+        posted.push_back(std::move(work));
+        m_changed.notify_all();
+    }
+    // Runs what was posted to the UI thread, in order, on the calling thread; how many ran.
+    std::size_t run_posted()
+    {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(m_lock);
+            work.swap(posted);
+        }
+        for (auto const& item : work)
+            item();
+        return work.size();
+    }
+
     void answer_dialog(std::optional<bool> answer)
     {
         std::lock_guard lock(m_lock);
@@ -112,6 +133,7 @@ public:
     std::optional<platform::TraySettings> tray;
     bool tray_host = true; // whether the desktop shows tray entries
     std::optional<int> exit_code;
+    std::deque<std::function<void()>> posted;
 };
 
 }

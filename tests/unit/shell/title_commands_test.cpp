@@ -75,6 +75,70 @@ TEST_F(TitleCommands, ResizeShowHideAndDragTheOrb)
     EXPECT_TRUE(platform.windows.created.empty());
 }
 
+TEST_F(TitleCommands, WhatWouldCoverAnOpenQuestionWaitsForItsAnswerAndThenComesInOrder)
+{
+    on_orb_title(state, "vaxo-orb:x:hide");
+    {
+        auto const question = state.questions.question();
+        ASSERT_TRUE(question);
+        // A page that would lay the orb, or the main window, over the question.
+        on_orb_title(state, "vaxo-orb:x:show");
+        on_orb_title(state, "vaxo-orb:x:big");
+        on_orb_title(state, "vaxo-orb:x:drag");
+        on_orb_title(state, "vaxo-orb:x:main");
+        on_orb_title(state, "vaxo-orb:x:protect:1");
+        on_second_instance(state, {}, "/");
+        EXPECT_FALSE(orb().visible);
+        EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+        EXPECT_FALSE(platform.windows.has_window("main"));
+        EXPECT_EQ(orb().drags, 0) << "a drag under a question is dropped";
+        // Not a window change: obeyed at once.
+        EXPECT_TRUE(orb().content_protected);
+        EXPECT_EQ(state.window_changes.waiting(), 4u);
+        EXPECT_EQ(platform.application.run_posted(), 0u);
+    }
+    // Answered: the UI thread makes the changes, in the order the page asked for them.
+    EXPECT_EQ(platform.application.run_posted(), 1u);
+    EXPECT_TRUE(orb().visible);
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 380, 440 }));
+    EXPECT_TRUE(platform.windows.has_window("main"));
+    EXPECT_EQ(state.window_changes.waiting(), 0u);
+    on_orb_title(state, "vaxo-orb:x:small");
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 40, 40 }));
+}
+
+TEST_F(TitleCommands, WindowChangesBeyondWhatMayWaitForAnAnswerAreIgnored)
+{
+    {
+        auto const question = state.questions.question();
+        ASSERT_TRUE(question);
+        // At the limit, the last one a "big"; one past it, a "small" that would undo it.
+        for (std::size_t i = 1; i < MAX_WAITING_WINDOW_CHANGES; ++i)
+            on_orb_title(state, "vaxo-orb:x:show");
+        on_orb_title(state, "vaxo-orb:x:big");
+        EXPECT_EQ(state.window_changes.waiting(), MAX_WAITING_WINDOW_CHANGES);
+        on_orb_title(state, "vaxo-orb:x:small");
+        EXPECT_EQ(state.window_changes.waiting(), MAX_WAITING_WINDOW_CHANGES);
+    }
+    platform.application.run_posted();
+    EXPECT_EQ(orb().size, (platform::PhysicalSize { 380, 440 }));
+}
+
+TEST_F(TitleCommands, ARunForTheMainPageWaitsForTheAnswerWithItsText)
+{
+    {
+        auto const question = state.questions.question();
+        ASSERT_TRUE(question);
+        on_orb_title(state, R"(vaxo-orb:x:run:"hello")");
+        EXPECT_FALSE(platform.windows.has_window("main"));
+    }
+    platform.application.run_posted();
+    ASSERT_TRUE(platform.windows.has_window("main"));
+    auto const& scripts = platform.windows.window("main").scripts;
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0], vaxo_run_script(R"("hello")"));
+}
+
 TEST_F(TitleCommands, IgnoreUnknownMisspelledAndMalformedTitles)
 {
     std::string const huge = "vaxo-orb:x:" + std::string(1 << 20, ':');

@@ -138,8 +138,12 @@ std::optional<WindowId> X11Display::focused_top_level()
     XGetInputFocus(display, &focus, &revert);
     if (focus == None || focus == PointerRoot)
         return std::nullopt;
+    // The program's window that holds it, or holds the window that does: the first one up from the
+    // focus that names a process, else the child of the root window (a window without a frame).
     Window const root = XDefaultRootWindow(display);
     while (true) {
+        if (window_pid(focus))
+            return focus;
         Window const parent = parent_of(display, focus);
         if (parent == 0)
             return std::nullopt;
@@ -173,7 +177,44 @@ std::vector<WindowId> X11Display::top_level_windows()
 {
     Display* display = display_of(m_display);
     XSync(display, False);
-    return children_of(XDefaultRootWindow(display));
+    std::vector<WindowId> windows = children_of(XDefaultRootWindow(display));
+    std::size_t const on_root = windows.size();
+    for (std::size_t i = 0; i < on_root; ++i) {
+        if (window_pid(windows[i]))
+            continue;
+        // A frame of the window manager, or a window of the engine's own: the program's window is
+        // one level down when it is framed.
+        for (WindowId const child : children_of(windows[i])) {
+            if (window_pid(child))
+                windows.push_back(child);
+        }
+    }
+    return windows;
+}
+
+bool X11Display::window_manager_ready()
+{
+    Display* display = display_of(m_display);
+    return !property(XDefaultRootWindow(display), XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW)
+                .empty();
+}
+
+std::vector<unsigned long> X11Display::screen_pixels(int x, int y, int width, int height)
+{
+    Display* display = display_of(m_display);
+    XSync(display, False);
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display, XDefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFFUL);
+    }
+    XDestroyImage(image);
+    return pixels;
 }
 
 std::vector<WindowId> X11Display::children_of(WindowId window)

@@ -45,6 +45,10 @@ public:
     std::optional<WindowId> find_embedded_window(pid_t pid);
     // Whether a tray host owns the system tray of screen 0.
     bool tray_host_ready();
+    // Whether a window manager runs on the display (it names its check window on the root window).
+    bool window_manager_ready();
+    // The colours (0xRRGGBB) of the screen's pixels in a rectangle, row by row, as they are shown.
+    std::vector<unsigned long> screen_pixels(int x, int y, int width, int height);
     // The sizes (width, height) of the images in the window's icon (_NET_WM_ICON), in their order.
     std::vector<std::pair<int, int>> icon_sizes(WindowId window);
     // The top-level window that holds the input focus, if any.
@@ -54,6 +58,8 @@ public:
     void request_close(WindowId window);
 
 private:
+    // The root window's children, and under a window manager that frames windows, the programs'
+    // windows inside the frames.
     std::vector<WindowId> top_level_windows();
     std::vector<WindowId> children_of(WindowId window);
     std::optional<pid_t> window_pid(WindowId window);
