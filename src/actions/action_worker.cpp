@@ -44,7 +44,7 @@ namespace {
             }
         });
         if (!taken)
-            reply(context, id, make_error(std::string(TOO_MANY_REQUESTS)));
+            reply(context, id, make_error(TOO_MANY_REQUESTS));
     }
 
     // A request that has passed the consent gate: its action, and the reply.

@@ -10,12 +10,12 @@ namespace {
         case ConsentAnswer::allowed:
             return {};
         case ConsentAnswer::too_many:
-            return make_error(std::string(TOO_MANY_REQUESTS));
+            return make_error(TOO_MANY_REQUESTS);
         case ConsentAnswer::refused:
         case ConsentAnswer::unanswerable:
             break;
         }
-        return make_error(std::string(DENIED));
+        return make_error(DENIED);
     }
 
     // Asks in its turn and stores the answer.
@@ -51,7 +51,7 @@ Result<bool> ask_user(ActionContext& context, platform::MessageDialog question)
 {
     auto const turn = context.questions.question();
     if (!turn)
-        return make_error(std::string(TOO_MANY_REQUESTS));
+        return make_error(TOO_MANY_REQUESTS);
     return ask_in_turn(context, std::move(question), *turn);
 }
 
@@ -77,7 +77,7 @@ std::optional<Status> consent_gate(ActionContext& context, ConsentWaiter const& 
         when_answered(context, status_of(answer));
     });
     if (joined == ConsentQuestion::Joined::refused)
-        return make_error(std::string(TOO_MANY_REQUESTS));
+        return make_error(TOO_MANY_REQUESTS);
     if (joined == ConsentQuestion::Joined::waiting)
         return std::nullopt;
     ConsentAnswer const answer = ask_consent(context);

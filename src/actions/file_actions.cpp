@@ -41,11 +41,6 @@ namespace {
     // that change it take turns (ActionContext::file_write_lock). The shell is asked to open a file
     // only after the lock is let go, since it waits on the UI thread.
 
-    std::string error_text(std::string_view text)
-    {
-        return std::string(text);
-    }
-
     bool open_requested(ActionRequest const& request)
     {
         Json const* open = json_member(request, "open");
@@ -57,14 +52,14 @@ namespace {
     Status check_openable(os::CheckedPath const& target)
     {
         if (extension_in(BLOCKED_EXTENSIONS, file_extension(target.path)))
-            return make_error(error_text(NO_PROGRAMS));
+            return make_error(NO_PROGRAMS);
         auto const kind = os::kind_for_opening(target);
         if (!kind)
             return kind.error();
         if (*kind == os::OpenKind::runs)
-            return make_error(error_text(NO_PROGRAMS));
+            return make_error(NO_PROGRAMS);
         if (*kind == os::OpenKind::other)
-            return make_error(error_text(ONLY_OPENS_FILES_AND_FOLDERS));
+            return make_error(ONLY_OPENS_FILES_AND_FOLDERS);
         return {};
     }
 
@@ -106,20 +101,20 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
     if (!target)
         return target.error();
     if (!extension_in(TEXT_EXTENSIONS, file_extension(target->path)))
-        return make_error(error_text(ONLY_READS_TEXT));
+        return make_error(ONLY_READS_TEXT);
     auto const metadata = os::file_metadata(target->path);
     if (!metadata)
         return metadata.error();
     if (!metadata->is_regular)
-        return make_error(std::string(os::NOT_A_FILE));
+        return make_error(os::NOT_A_FILE);
     if (metadata->size > MAX_READ_BYTES)
-        return make_error(error_text(TOO_BIG));
+        return make_error(TOO_BIG);
     // The file may grow between the size check and the read; one byte past the limit tells.
     auto const bytes = os::read_checked_file(*target, MAX_READ_BYTES + 1);
     if (!bytes)
         return bytes.error();
     if (bytes->size() > MAX_READ_BYTES)
-        return make_error(error_text(TOO_BIG));
+        return make_error(TOO_BIG);
     std::string_view const head = std::string_view(*bytes).substr(0, READ_DECODED_BYTES);
     return ok_text(cut_text(decode_utf8_lossy(head), READ_REPLY_CHARS));
 }
@@ -150,9 +145,9 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     auto folder = app_documents_folder(context.folders);
     auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
     if (!path_starts_with_folder(canonical_folder, file))
-        return make_error(error_text(ONLY_REWRITES_APP_FOLDER));
+        return make_error(ONLY_REWRITES_APP_FOLDER);
     if (!is_writable_text(file_extension(file)))
-        return make_error(error_text(ONLY_WRITES_TEXT));
+        return make_error(ONLY_WRITES_TEXT);
     // Where the links lead, so that a link inside the folder is written through, not replaced.
     if (auto written = os::rewrite_checked_file(target->checked, content); !written)
         return written.error();
@@ -173,9 +168,9 @@ ActionOutcome action_append_file(ActionContext& context, ActionRequest const& re
     // The rules look at the file that the name or path leads to, links resolved.
     auto const& file = target->checked.path;
     if (!lies_in_user_folders(context.folders, file))
-        return make_error(error_text(OUTSIDE_USER_FOLDER));
+        return make_error(OUTSIDE_USER_FOLDER);
     if (!is_writable_text(file_extension(file)))
-        return make_error(error_text(ONLY_ADDS_TO_TEXT));
+        return make_error(ONLY_ADDS_TO_TEXT);
     auto const appended = os::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
@@ -195,7 +190,7 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
     bool const open = open_requested(request);
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
-        return make_error(error_text(NEW_FILE_KINDS));
+        return make_error(NEW_FILE_KINDS);
     if (auto named = check_file_name(name); !named)
         return named.error();
     std::unique_lock lock(context.file_write_lock);
@@ -223,7 +218,7 @@ ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& 
 {
     std::string const name = sanitize_file_name(request_str(request, "name"));
     if (name.empty())
-        return make_error(error_text(FOLDER_NEEDS_NAME));
+        return make_error(FOLDER_NEEDS_NAME);
     if (auto named = check_file_name(name); !named)
         return named.error();
     std::unique_lock lock(context.file_write_lock);

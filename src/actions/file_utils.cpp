@@ -48,20 +48,20 @@ Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::strin
 {
     auto const home = folders.known_folder(KnownFolder::profile);
     if (!home)
-        return make_error(std::string(NO_HOME));
+        return make_error(NO_HOME);
     // The system would read a path only up to a NUL, which would make it name another file.
     if (path_text_in.find('\0') != std::string::npos)
-        return make_error(std::string(DOESNT_EXIST));
+        return make_error(DOESNT_EXIST);
     // A device or a stream is refused before the system is asked to find it, which would open it.
     auto const given = path_from_text(path_text_in);
     if (auto named = check_file_name(path_text(given.filename())); !named)
         return named.error();
     auto target = os::resolve_checked_path(given);
     if (!target)
-        return make_error(std::string(DOESNT_EXIST));
+        return make_error(DOESNT_EXIST);
     auto const root = canonical_or_none(home).value_or(*home);
     if (!path_starts_with_folder(root, target->path))
-        return make_error(std::string(OUTSIDE_USER_FOLDER));
+        return make_error(OUTSIDE_USER_FOLDER);
     // A link may lead to such a name.
     if (auto named = check_file_name(path_text(target->path.filename())); !named)
         return named.error();
@@ -86,7 +86,7 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
     }
     std::string const name = sanitize_file_name(target.text);
     if (name.empty())
-        return make_error(std::string(WHICH_FILE));
+        return make_error(WHICH_FILE);
     if (auto named = check_file_name(name); !named)
         return named.error();
     auto folder = app_documents_folder(folders);
@@ -116,12 +116,12 @@ Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
 {
     auto const documents = folders.known_folder(KnownFolder::documents);
     if (!documents)
-        return make_error(std::string(NO_DOCUMENTS));
+        return make_error(NO_DOCUMENTS);
     auto folder = *documents / path_from_text(APP_FOLDER_NAME);
     if (auto created = os::create_folder_all(folder); !created)
         return created.error();
     if (!lies_in_documents(*documents, folder))
-        return make_error(std::string(OUTSIDE_USER_FOLDER));
+        return make_error(OUTSIDE_USER_FOLDER);
     return folder;
 }
 
@@ -159,9 +159,9 @@ std::string sanitize_file_name(std::string_view text)
 Status check_file_name(std::string_view name)
 {
     if (names_windows_stream(name))
-        return make_error(std::string(STREAM_NAME));
+        return make_error(STREAM_NAME);
     if (is_windows_device_name(name))
-        return make_error(std::string(DEVICE_NAME));
+        return make_error(DEVICE_NAME);
     return {};
 }
 

@@ -21,7 +21,7 @@ bool holds_nul(std::string_view value)
 Result<std::string> run_script(PowerShellTurn const& turn, ScriptRun const& run)
 {
     if (any_value_holds_nul(run))
-        return make_error(std::string(NUL_IN_REQUEST));
+        return make_error(NUL_IN_REQUEST);
     return run_powershell(turn, run.script, run.envs, run.seconds);
 }
 
@@ -34,7 +34,7 @@ ActionStep with_script(ScriptRun run, std::function<ActionOutcome(Result<std::st
 {
     // Refused before it waits for a turn that it could not use.
     if (any_value_holds_nul(run))
-        return outcome(make_error(std::string(NUL_IN_REQUEST)));
+        return outcome(make_error(NUL_IN_REQUEST));
     return ActionStep::powershell([run = std::move(run), outcome = std::move(outcome)](
                                       PowerShellTurn const& turn) { return outcome(run_script(turn, run)); });
 }
@@ -42,7 +42,7 @@ ActionStep with_script(ScriptRun run, std::function<ActionOutcome(Result<std::st
 ActionStep with_input_script(ScriptRun run, std::function<ActionOutcome(Result<std::string>)> outcome)
 {
     if (any_value_holds_nul(run))
-        return outcome(make_error(std::string(NUL_IN_REQUEST)));
+        return outcome(make_error(NUL_IN_REQUEST));
     return ActionStep::input([run = std::move(run), outcome = std::move(outcome)](
                                  InputTurn const& turn) { return outcome(run_input_script(turn, run)); });
 }

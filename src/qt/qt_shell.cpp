@@ -91,7 +91,7 @@ Status QtPlatform::open_with_shell(WebAddress const& web)
 {
     auto const address = encoded_address(web);
     if (!address)
-        return make_error(std::string(NOT_A_WEB_ADDRESS));
+        return make_error(NOT_A_WEB_ADDRESS);
     return on_ui([address = *address]() -> Status { return open_target(address); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -83,9 +84,10 @@ private:
 
 using Status = Result<void>;
 
-inline Error make_error(std::string message)
+// Takes a view so that the named message constants (string_views) need no wrapping at each return.
+inline Error make_error(std::string_view message)
 {
-    return Error { std::move(message) };
+    return Error { std::string(message) };
 }
 
 }

@@ -36,12 +36,12 @@ namespace {
 
     Error file_replaced()
     {
-        return make_error(std::string(FILE_REPLACED));
+        return make_error(FILE_REPLACED);
     }
 
     Error not_a_file()
     {
-        return make_error(std::string(NOT_A_FILE));
+        return make_error(NOT_A_FILE);
     }
 
     // Opens `name` in `folder` (a descriptor, or AT_FDCWD for a path), a link in its last name
@@ -111,7 +111,7 @@ Result<CheckedPath> resolve_checked_path(std::filesystem::path const& path)
         return canonical.error();
     struct stat again { };
     if (::lstat(canonical->c_str(), &again) != 0 || identity_of(again) != identity_of(info))
-        return make_error(std::string(FILE_REPLACED));
+        return make_error(FILE_REPLACED);
     return CheckedPath { std::move(canonical).value(), identity_of(info) };
 }
 
@@ -158,7 +158,7 @@ Status append_to_checked_file(CheckedPath const& checked, std::function<std::str
     if (!S_ISREG(info.st_mode))
         return not_a_file();
     if (info.st_nlink > 1)
-        return make_error(std::string(MORE_THAN_ONE_NAME));
+        return make_error(MORE_THAN_ONE_NAME);
     auto const last = last_byte(fd.get(), info);
     if (!last)
         return last.error();

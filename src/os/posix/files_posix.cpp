@@ -41,7 +41,7 @@ namespace {
 
     Error not_a_file()
     {
-        return make_error(std::string(NOT_A_FILE));
+        return make_error(NOT_A_FILE);
     }
 
     // What an opened descriptor is; refused unless it is an ordinary file, since a pipe or a device

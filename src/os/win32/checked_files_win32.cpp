@@ -34,12 +34,12 @@ namespace {
 
     Error not_a_file()
     {
-        return make_error(std::string(NOT_A_FILE));
+        return make_error(NOT_A_FILE);
     }
 
     Error file_replaced()
     {
-        return make_error(std::string(FILE_REPLACED));
+        return make_error(FILE_REPLACED);
     }
 
     // Windows refuses to write a read-only file, to its owner and to administrators alike; said here
@@ -156,7 +156,7 @@ Status append_to_checked_file(CheckedPath const& checked, std::function<std::str
     if (!win32::is_ordinary(file.get(), info))
         return not_a_file();
     if (info.nNumberOfLinks > 1)
-        return make_error(std::string(MORE_THAN_ONE_NAME));
+        return make_error(MORE_THAN_ONE_NAME);
     if (auto writable = refuse_read_only(info); !writable)
         return writable;
     auto const last = last_byte(file.get());

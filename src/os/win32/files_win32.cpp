@@ -17,7 +17,7 @@ namespace {
 
     Error not_a_file()
     {
-        return make_error(std::string(NOT_A_FILE));
+        return make_error(NOT_A_FILE);
     }
 
     bool is_ordinary(HANDLE file)

@@ -34,7 +34,7 @@ inline ActionOutcome carried_out(ActionContext& context, ActionStep const& step)
     else if (auto const* input = step.input_work())
         taken = context.powershell.run_input([&done, input](InputTurn turn) { done.set_value((*input)(turn)); });
     if (!taken)
-        return make_error(std::string(TOO_MANY_REQUESTS));
+        return make_error(TOO_MANY_REQUESTS);
     return result.get();
 }
 
