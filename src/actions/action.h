@@ -7,7 +7,7 @@
 #include "platform/application.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
-#include "platform/windows.h"
+#include "platform/web_windows.h"
 #include "support/json.h"
 #include "support/result.h"
 

@@ -3,7 +3,7 @@
 #include "platform/application.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
-#include "platform/windows.h"
+#include "platform/web_windows.h"
 
 // The port: what the program asks of its windowing world, in its own terms, in four small parts.
 // The Qt adapter implements them; unit tests use fakes (tests/common). Each part of the core takes

@@ -2,7 +2,7 @@
 
 #include "actions/powershell.h"
 #include "os/process.h"
-#include "platform/windows.h"
+#include "platform/web_windows.h"
 #include "support/json.h"
 
 #include <cstddef>

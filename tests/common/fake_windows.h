@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fake_calls.h"
-#include "platform/windows.h"
+#include "platform/web_windows.h"
 
 #include <map>
 #include <optional>
