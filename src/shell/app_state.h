@@ -15,9 +15,6 @@
 
 namespace vaxo::shell {
 
-inline constexpr std::string_view MAIN = "main";
-inline constexpr std::string_view ORB = "orb";
-
 struct OrbPosition {
     bool set = false;
     std::int32_t x = 0; // centre of the outer frame

@@ -2,9 +2,10 @@
 
 #include "shell/page_hooks.h"
 #include "shell/permission_questions.h"
+#include "shell/quit.h"
 #include "shell/state_files.h"
-#include "shell/tray_menu.h"
 #include "shell/web_view_settings.h"
+#include "shell/window_labels.h"
 
 #include <algorithm>
 #include <limits>

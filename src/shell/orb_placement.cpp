@@ -1,4 +1,5 @@
 #include "shell/orb_placement.h"
+#include "shell/window_labels.h"
 
 #include <algorithm>
 #include <cmath>

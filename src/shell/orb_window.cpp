@@ -6,6 +6,7 @@
 #include "shell/recordings.h"
 #include "shell/title_commands.h"
 #include "shell/web_view_settings.h"
+#include "shell/window_labels.h"
 
 namespace vaxo::shell {
 

@@ -1,6 +1,7 @@
 #include "shell/page_hooks.h"
 
 #include "shell/orb_placement.h"
+#include "shell/window_labels.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "shell/recordings.h"
 
 #include "actions/file_utils.h"
+#include "shell/window_labels.h"
 #include "support/json.h"
 #include "support/numbered_name.h"
 #include "support/page_call.h"

@@ -1,7 +1,7 @@
 #include "shell/speech_listener.h"
 
 #include "os/thread.h"
-#include "shell/app_state.h"
+#include "shell/window_labels.h"
 #include "support/ascii.h"
 #include "support/page_call.h"
 #include "support/unicode.h"
@@ -229,11 +229,11 @@ void ListenerLink::detach()
     m_windows = nullptr;
 }
 
-void stop_listener(AppState& state)
+void stop_listener(Listener& listener)
 {
     // The handle refuses once its child's end has been collected, so a listener that ended by
     // itself can never be confused with a process that got its id afterwards.
-    if (auto const child = state.listener.link()->take())
+    if (auto const child = listener.link()->take())
         os::stop_process_tree(*child);
 }
 
@@ -252,9 +252,9 @@ void listener_reader(std::shared_ptr<ListenerLink> link, os::Child child)
     link->forget(child.process());
 }
 
-void on_listen_command(AppState& state, std::string_view argument)
+void on_listen_command(Listener& listener, std::string_view argument)
 {
-    stop_listener(state);
+    stop_listener(listener);
     auto const settings = parse_listener_settings(argument);
     if (settings.wake.empty())
         return;
@@ -265,7 +265,7 @@ void on_listen_command(AppState& state, std::string_view argument)
     if (!child)
         return;
     auto const process = child->process();
-    auto const& link = state.listener.link();
+    auto const& link = listener.link();
     link->store(process);
     auto shared_child = std::make_shared<os::Child>(std::move(*child));
     auto started = os::spawn_thread([link, shared_child] { listener_reader(link, std::move(*shared_child)); });

@@ -16,8 +16,6 @@
 
 namespace vaxo::shell {
 
-struct AppState;
-
 // The PowerShell script of the listener: the Windows recogniser with grammars of the phrases in
 // VAXO_WAKE, VAXO_HUSH and VAXO_OFF (JSON arrays), optional dictation (VAXO_DICT "1"), preferring the
 // culture VAXO_CULTURE; it prints READY, NOREC, MICERR and HEARD lines and ends once the process
@@ -104,11 +102,11 @@ private:
 
 // Takes the listener out of LISTENER and, when there was one, stops its process tree and waits
 // for that. Blocks the calling (UI) thread for as long.
-void stop_listener(AppState& state);
+void stop_listener(Listener& listener);
 
 // The "listen" title command, on the UI thread: stops the running listener, then starts one for
 // the argument's wake phrases, if it names any. Failures are dropped silently.
-void on_listen_command(AppState& state, std::string_view argument);
+void on_listen_command(Listener& listener, std::string_view argument);
 
 // The body of a listener's reader thread: passes every non-empty line of the child's output to
 // the orb as it comes, up to the end of the output or a line that is not UTF-8; then waits for the

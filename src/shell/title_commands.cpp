@@ -5,6 +5,7 @@
 #include "shell/page_hooks.h"
 #include "shell/recordings.h"
 #include "shell/speech_listener.h"
+#include "shell/window_labels.h"
 #include "support/json.h"
 
 #include <array>
@@ -58,6 +59,11 @@ namespace {
         state.window_changes.make(state, [](AppState& now) { show_main_window(now); });
     }
 
+    void listen(AppState& state, std::string_view argument)
+    {
+        on_listen_command(state.listener, argument);
+    }
+
     // Only one JSON string literal, quotes at both ends, is passed on, and it reaches the page printed
     // afresh, never as the page sent it.
     std::optional<std::string> run_argument(std::string_view argument)
@@ -102,7 +108,7 @@ namespace {
         Command { "protect", protect_orb },
         Command { "main", show_main },
         Command { "run", run_in_main },
-        Command { "listen", on_listen_command },
+        Command { "listen", listen },
         Command { "reveal", on_reveal_command },
     };
 

@@ -3,7 +3,8 @@
 #include "actions/pc_consent.h"
 #include "shell/main_window.h"
 #include "shell/orb_placement.h"
-#include "shell/speech_listener.h"
+#include "shell/quit.h"
+#include "shell/window_labels.h"
 
 namespace vaxo::shell {
 
@@ -63,13 +64,6 @@ void on_tray_menu(AppState& state, std::string const& id)
     }
     if (id == TRAY_QUIT)
         quit_app(state);
-}
-
-void quit_app(AppState& state)
-{
-    // Quitting never waits on anything but the listener's stop, and always ends with 0.
-    stop_listener(state);
-    state.application.app_exit(0);
 }
 
 Status create_tray(AppState& state)

@@ -23,8 +23,4 @@ Status create_tray(AppState& state);
 // The tray menu's handler, on the UI thread, with the chosen item's id ("open", "orb", "pc", "quit").
 void on_tray_menu(AppState& state, std::string const& id);
 
-// Ends the program as "Quit Vaxo" does: stops the speech listener, then ends the event loop with
-// status 0. UI thread.
-void quit_app(AppState& state);
-
 }

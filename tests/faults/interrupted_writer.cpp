@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/setup.h"
 #include "shell/state_files.h"
+#include "shell/window_labels.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -175,7 +175,7 @@ TEST(HeardScript, PassesTheLineAsAJsonStringLiteral)
 class SpeechListener : public testing::ShellTest {
 protected:
     SpeechListener() { add_orb(); }
-    ~SpeechListener() override { stop_listener(state); }
+    ~SpeechListener() override { stop_listener(state.listener); }
 
     std::vector<std::string> orb_scripts()
     {
@@ -230,7 +230,7 @@ TEST_F(SpeechListener, TheReaderDeliversALastPieceWithoutLineEnd)
 TEST_F(SpeechListener, ListenStartsTheScriptWithItsVariablesAndFeedsTheOrb)
 {
     standin.mode("listener");
-    on_listen_command(state, R"({"wake":["hey vaxo"],"hush":["be quiet"],"culture":"en-US","dict":true})");
+    on_listen_command(state.listener, R"({"wake":["hey vaxo"],"hush":["be quiet"],"culture":"en-US","dict":true})");
     auto const child = listener();
     ASSERT_TRUE(child);
     ASSERT_TRUE(eventually([&] { return orb_heard("HEARD wake 0.93 hey vaxo"); }));
@@ -247,7 +247,7 @@ TEST_F(SpeechListener, ListenStartsTheScriptWithItsVariablesAndFeedsTheOrb)
     EXPECT_EQ(orb_scripts(), expected);
 
     // The stand-in waits for this process to end; stopping it is the only way out.
-    stop_listener(state);
+    stop_listener(state.listener);
     EXPECT_TRUE(process_gone(static_cast<pid_t>(child->id())));
     EXPECT_FALSE(listener());
     EXPECT_FALSE(orb_heard("HEARD wake 1 after the bad line"));
@@ -256,7 +256,7 @@ TEST_F(SpeechListener, ListenStartsTheScriptWithItsVariablesAndFeedsTheOrb)
 TEST_F(SpeechListener, TheChildGetsTheListenerScript)
 {
     standin.mode("echo-script");
-    on_listen_command(state, R"(["hey vaxo"])");
+    on_listen_command(state.listener, R"(["hey vaxo"])");
     // Every non-empty line of the script comes back, trimmed, in order.
     std::vector<std::string> expected;
     std::string const script = std::string(actions::SCRIPT_PREFIX) + std::string(LISTENER_SCRIPT);
@@ -279,24 +279,24 @@ TEST_F(SpeechListener, AnyListenStopsTheRunningOneFirst)
         R"({"hush":["be quiet"]})", R"(["hey vaxo"])" };
     for (auto const* argument : arguments) {
         SCOPED_TRACE(argument);
-        on_listen_command(state, R"(["hey vaxo"])");
+        on_listen_command(state.listener, R"(["hey vaxo"])");
         auto const first = listener();
         ASSERT_TRUE(first);
-        on_listen_command(state, argument);
+        on_listen_command(state.listener, argument);
         EXPECT_TRUE(process_gone(static_cast<pid_t>(first->id())));
         EXPECT_NE(listener(), first);
     }
     // Only the last argument named a wake phrase.
     EXPECT_TRUE(listener());
-    stop_listener(state);
+    stop_listener(state.listener);
     EXPECT_FALSE(listener());
-    stop_listener(state);
+    stop_listener(state.listener);
 }
 
 TEST_F(SpeechListener, AMissingProgramLeavesNothingRunning)
 {
     standin.hide();
-    on_listen_command(state, R"(["hey vaxo"])");
+    on_listen_command(state.listener, R"(["hey vaxo"])");
     EXPECT_FALSE(listener());
     EXPECT_TRUE(orb_scripts().empty());
 }
@@ -307,7 +307,7 @@ TEST_F(SpeechListener, AListenerThatEndedByItselfCannotBeStoppedByItsOldId)
     // Held until the test has its handle: the reader may otherwise collect it and clear LISTENER first.
     auto const hold = standin.root() / "hold";
     standin.set("STANDIN_HOLD", hold.string());
-    on_listen_command(state, R"(["hey vaxo"])");
+    on_listen_command(state.listener, R"(["hey vaxo"])");
     auto const child = listener();
     ASSERT_TRUE(child);
     write_file(hold, "");
@@ -316,7 +316,7 @@ TEST_F(SpeechListener, AListenerThatEndedByItselfCannotBeStoppedByItsOldId)
     // whoever holds it, so the id can be given to any other process without risk.
     ASSERT_TRUE(eventually([&] { return !listener(); }));
     EXPECT_FALSE(os::stop_process_tree(*child));
-    stop_listener(state);
+    stop_listener(state.listener);
 }
 
 TEST_F(SpeechListener, ATitleCommandReachesTheListener)
@@ -341,7 +341,7 @@ TEST(SpeechListenerLifetime, AReaderOutlivingTheStateNoLongerReachesThePlatform)
     std::shared_ptr<os::ProcessHandle> child;
     {
         AppState state(platform.parts(), context);
-        on_listen_command(state, R"(["hey vaxo"])");
+        on_listen_command(state.listener, R"(["hey vaxo"])");
         child = state.listener.link()->current();
         ASSERT_TRUE(child);
         platform.windows.wait_until([&] { return !platform.windows.window("orb").scripts.empty(); });
