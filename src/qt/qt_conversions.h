@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/platform.h"
-#include "qt/url_qt.h"
+#include "platform/geometry.h"
+#include "platform/url.h"
+#include "support/result.h"
 #include "support/rgba_image.h"
 
 #include <QByteArray>
@@ -33,8 +34,13 @@ std::filesystem::path to_path(QString const& path);
 
 // The address as text, fully encoded, as the port's Url carries it.
 std::string url_text(QUrl const& url);
-// None when the engine hands over an address that does not parse.
+// The port's Url of an absolute address, as the web engine hands it over (already canonical by the
+// WHATWG URL rules); none when it is not valid or not absolute.
 std::optional<Url> to_url(QUrl const& url);
+// Parses an absolute address by the WHATWG URL rules, as the web engine serialises them.
+Result<Url> parse_url(std::string_view text);
+// The error for an address that is no valid absolute one, naming it.
+Error invalid_url(std::string_view text);
 
 // Qt measures in device-independent pixels; the port in physical pixels. Qt keeps a screen's top
 // left corner at its physical place and scales the distances from it by the screen's device pixel

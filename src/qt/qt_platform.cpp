@@ -202,8 +202,12 @@ Result<std::optional<Monitor>> QtPlatform::primary_monitor()
 
 Result<Url> QtPlatform::webview_url(std::string_view label)
 {
-    return with_window<Result<Url>>(
-        label, [](WebWindow& window) -> Result<Url> { return parse_url(url_text(window.web_page().url())); });
+    return with_window<Result<Url>>(label, [](WebWindow& window) -> Result<Url> {
+        QUrl const address = window.web_page().url();
+        if (auto url = to_url(address))
+            return std::move(*url);
+        return invalid_url(url_text(address));
+    });
 }
 
 Status QtPlatform::eval_in_webview(std::string_view label, std::string script)

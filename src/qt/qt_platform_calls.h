@@ -8,14 +8,9 @@
 
 namespace vaxo::platform::qt {
 
-inline constexpr char const* EVENT_LOOP_ENDED = "the event loop has ended";
-
 template<typename F> auto QtPlatform::on_ui(F work) -> decltype(work())
 {
-    auto answer = m_ui->call(std::move(work));
-    if (!answer)
-        return make_error(EVENT_LOOP_ENDED);
-    return std::move(*answer);
+    return m_ui->call_result(std::move(work));
 }
 
 template<typename R, typename F> R QtPlatform::with_window(std::string_view label, F operation)

@@ -9,12 +9,6 @@
 
 namespace vaxo::platform::qt {
 
-namespace {
-
-    char const* const LOOP_ENDED = "the event loop has ended";
-
-}
-
 QtMenuItem::QtMenuItem(UiThread& ui, std::string id, std::string const& label, bool checkable, bool checked)
     : m_ui(ui)
     , m_id(std::move(id))
@@ -32,21 +26,15 @@ QtMenuItem::~QtMenuItem()
 
 Result<bool> QtMenuItem::is_checked() const
 {
-    auto answer = m_ui.call([action = m_action] { return Result<bool>(action->isChecked()); });
-    if (!answer)
-        return make_error(LOOP_ENDED);
-    return std::move(*answer);
+    return m_ui.call_result([action = m_action] { return Result<bool>(action->isChecked()); });
 }
 
 Status QtMenuItem::set_checked(bool checked)
 {
-    auto answer = m_ui.call([action = m_action, checked] {
+    return m_ui.call_result([action = m_action, checked] {
         action->setChecked(checked);
         return Status {};
     });
-    if (!answer)
-        return make_error(LOOP_ENDED);
-    return std::move(*answer);
 }
 
 QtMenu::QtMenu(std::vector<std::shared_ptr<QtMenuItem>> items)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/result.h"
+
 #include <QObject>
 
 #include <condition_variable>
@@ -12,6 +14,8 @@
 #include <utility>
 
 namespace vaxo::platform::qt {
+
+inline constexpr char const* EVENT_LOOP_ENDED = "the event loop has ended";
 
 // Carries work from any thread to the UI thread and waits for its result. Made on the UI thread
 // after the application object exists. Once the event loop has ended (or this object is gone) no
@@ -39,6 +43,15 @@ public:
         if (!call->wait())
             return std::nullopt;
         return std::move(*result);
+    }
+
+    // As call, for work that gives a Result or a Status: an error once the event loop has ended.
+    template<typename F> auto call_result(F work) -> std::invoke_result_t<F&>
+    {
+        auto answer = call(std::move(work));
+        if (!answer)
+            return make_error(EVENT_LOOP_ENDED);
+        return std::move(*answer);
     }
 
     // Posts `work` to the UI thread without waiting; false when the event loop has ended.

@@ -1,5 +1,5 @@
 #include "qt/permission_kinds.h"
-#include "qt/url_qt.h"
+#include "qt/qt_conversions.h"
 
 #include <gtest/gtest.h>
 

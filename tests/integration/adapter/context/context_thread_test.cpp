@@ -1,6 +1,6 @@
 #include "context/app_context.h"
 #include "qt/default_window_image_qt.h"
-#include "qt/url_qt.h"
+#include "qt/qt_conversions.h"
 
 #include <gtest/gtest.h>
 
