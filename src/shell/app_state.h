@@ -62,7 +62,7 @@ struct AppState {
     DownloadNames download_names; // the orb's downloads under way
 
     // What a page asks of the program's windows while a question is open (UI thread).
-    WindowChanges window_changes;
+    WindowChanges window_changes { questions };
 
     // LISTENER, behind its own lock, shared with the listener's reader threads (speech_listener.h).
     Listener listener { windows };

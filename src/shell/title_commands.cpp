@@ -45,7 +45,7 @@ namespace {
     // surprise, so under a question it is dropped.
     void drag_orb(AppState& state, std::string_view)
     {
-        if (state.window_changes.may_change_now(state))
+        if (state.window_changes.may_change_now())
             (void)state.windows.window_start_dragging(ORB);
     }
 

@@ -1,12 +1,10 @@
 #include "shell/window_changes.h"
 
-#include "shell/app_state.h"
-
 namespace vaxo::shell {
 
 void WindowChanges::make(AppState& state, Change change)
 {
-    if (may_change_now(state)) {
+    if (may_change_now()) {
         change(state);
         return;
     }
@@ -15,15 +13,15 @@ void WindowChanges::make(AppState& state, Change change)
     m_waiting.push_back(std::move(change));
 }
 
-bool WindowChanges::may_change_now(AppState& state) const
+bool WindowChanges::may_change_now() const
 {
-    return m_waiting.empty() && !state.questions.has_questions();
+    return m_waiting.empty() && !m_questions.has_questions();
 }
 
 void WindowChanges::make_waiting(AppState& state)
 {
     // A change may bring a question (none does today); it then waits with the rest.
-    while (!m_waiting.empty() && !state.questions.has_questions()) {
+    while (!m_waiting.empty() && !m_questions.has_questions()) {
         Change const change = std::move(m_waiting.front());
         m_waiting.pop_front();
         change(state);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/question_gate.h"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -22,16 +24,23 @@ class WindowChanges {
 public:
     using Change = std::function<void(AppState&)>;
 
+    // The questions that changes wait for are those of `questions`.
+    explicit WindowChanges(actions::QuestionGate& questions)
+        : m_questions(questions)
+    {
+    }
+
     // Makes the change now when no question is open or waiting and no change waits before it, else
     // keeps it for later; drops it when MAX_WAITING_WINDOW_CHANGES wait.
     void make(AppState& state, Change change);
     // Whether a change asked for now would be made now.
-    bool may_change_now(AppState& state) const;
+    bool may_change_now() const;
     // Makes the changes that waited, in order, for as long as no new question has come.
     void make_waiting(AppState& state);
     std::size_t waiting() const { return m_waiting.size(); }
 
 private:
+    actions::QuestionGate& m_questions;
     std::deque<Change> m_waiting;
 };
 
