@@ -20,12 +20,4 @@ Json action_result(ActionOutcome const& outcome)
     return result;
 }
 
-std::string request_str(ActionRequest const& request, std::string_view key)
-{
-    Json const* member = json_member(request, key);
-    if (member == nullptr || !member->is_string())
-        return {};
-    return member->get<std::string>();
-}
-
 }

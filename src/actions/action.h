@@ -4,6 +4,7 @@
 #include "actions/pc_consent.h"
 #include "actions/powershell_slots.h"
 #include "actions/question_gate.h"
+#include "actions/requests.h"
 #include "platform/application.h"
 #include "platform/folders.h"
 #include "platform/opener.h"
@@ -21,10 +22,6 @@
 #include <variant>
 
 namespace vaxo::actions {
-
-// The JSON value of a "pc" command: "a" names the action, "id" is echoed in the reply. It need not
-// be an object.
-using ActionRequest = Json;
 
 // What an action gives: its ok value (a JSON object, usually built by ok_text) or an error text.
 using ActionOutcome = Result<Json>;
@@ -74,10 +71,6 @@ Json ok_text(std::string text);
 
 // The reply for the page: the ok value as it is, or {"error":...,"ok":false}.
 Json action_result(ActionOutcome const& outcome);
-
-// A string member of the request; the empty text when it is missing, not a string, or the request
-// is not an object.
-std::string request_str(ActionRequest const& request, std::string_view key);
 
 // The answer to a request that finds every request thread busy and the wait list full, or that
 // the question gate lets no more wait for.

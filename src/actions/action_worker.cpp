@@ -132,7 +132,7 @@ void on_pc_command(ActionThreads& threads, ActionContext context, std::string_vi
         auto const parsed = parse_json(text);
         if (!parsed)
             return;
-        id = request_str(*parsed, "id");
+        id = read_request<RequestHeader>(*parsed).id;
     } catch (std::bad_alloc const&) {
         return;
     }

@@ -41,12 +41,6 @@ namespace {
     // that change it take turns (ActionContext::file_write_lock). The shell is asked to open a file
     // only after the lock is let go, since it waits on the UI thread.
 
-    bool open_requested(ActionRequest const& request)
-    {
-        Json const* open = json_member(request, "open");
-        return open != nullptr && open->is_boolean() && open->get<bool>();
-    }
-
     // What open_path and the "open" of a write both ask before the shell is handed a path: a kind
     // of file that would run is never opened, whatever its name.
     Status check_openable(os::CheckedPath const& target)
@@ -74,6 +68,31 @@ namespace {
             (void)context.opener.open_path_with_shell(target->path);
     }
 
+    // What write_file and append_file start with: the write lock, held until the file has been
+    // changed, and the file that the name or path leads to, links resolved, which the rules look at.
+    struct Rewrite {
+        std::unique_lock<std::mutex> lock;
+        TargetFile target;
+        std::filesystem::path const& file() const { return target.checked.path; }
+    };
+
+    Result<Rewrite> start_rewrite(ActionContext& context, FileTarget const& named)
+    {
+        std::unique_lock lock(context.file_write_lock);
+        auto target = resolve_target_file(context.folders, named);
+        if (!target)
+            return target.error();
+        return Rewrite { std::move(lock), std::move(target).value() };
+    }
+
+    // And what they end with: the lock let go, the file opened when asked, the reply.
+    ActionOutcome finish_rewrite(ActionContext& context, Rewrite rewrite, bool open, std::string_view done)
+    {
+        rewrite.lock.unlock();
+        open_if_asked(context, open, rewrite.file());
+        return ok_text(std::string(done) + " " + path_text(rewrite.target.shown));
+    }
+
     std::string join_lines(std::vector<std::string> const& lines)
     {
         std::string out;
@@ -87,17 +106,17 @@ namespace {
 
 }
 
-ActionOutcome action_find(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_find(ActionContext& context, FindRequest const& request)
 {
-    auto const hits = find_files(context.folders, request_str(request, "query"));
+    auto const hits = find_files(context.folders, request.query);
     if (hits.empty())
         return ok_text(std::string(NOTHING_FOUND));
     return ok_text(join_lines(hits));
 }
 
-ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_read(ActionContext& context, PathRequest const& request)
 {
-    auto const target = resolve_user_path(context.folders, request_str(request, "path"));
+    auto const target = resolve_user_path(context.folders, request.path);
     if (!target)
         return target.error();
     if (!extension_in(TEXT_EXTENSIONS, file_extension(target->path)))
@@ -119,9 +138,9 @@ ActionOutcome action_read(ActionContext& context, ActionRequest const& request)
     return ok_text(cut_text(decode_utf8_lossy(head), READ_REPLY_CHARS));
 }
 
-ActionOutcome action_open_path(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_open_path(ActionContext& context, PathRequest const& request)
 {
-    auto const target = resolve_user_path(context.folders, request_str(request, "path"));
+    auto const target = resolve_user_path(context.folders, request.path);
     if (!target)
         return target.error();
     if (auto openable = check_openable(*target); !openable)
@@ -131,17 +150,13 @@ ActionOutcome action_open_path(ActionContext& context, ActionRequest const& requ
     return ok_text("opened " + path_text(target->path));
 }
 
-ActionOutcome action_write_file(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_write_file(ActionContext& context, WriteFileRequest const& request)
 {
-    FileTarget const named = file_target(request);
-    std::string const content = to_crlf(take_chars(request_str(request, "content"), MAX_WRITE_CHARS));
-    bool const open = open_requested(request);
-    std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.folders, named);
-    if (!target)
-        return target.error();
-    // The rules look at the file that the name or path leads to, links resolved.
-    auto const& file = target->checked.path;
+    std::string const content = to_crlf(take_chars(request.content, MAX_WRITE_CHARS));
+    auto rewrite = start_rewrite(context, request.target);
+    if (!rewrite)
+        return rewrite.error();
+    auto const& file = rewrite->file();
     auto folder = app_documents_folder(context.folders);
     auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
     if (!path_starts_with_folder(canonical_folder, file))
@@ -149,45 +164,36 @@ ActionOutcome action_write_file(ActionContext& context, ActionRequest const& req
     if (!is_writable_text(file_extension(file)))
         return make_error(ONLY_WRITES_TEXT);
     // Where the links lead, so that a link inside the folder is written through, not replaced.
-    if (auto written = os::rewrite_checked_file(target->checked, content); !written)
+    if (auto written = os::rewrite_checked_file(rewrite->target.checked, content); !written)
         return written.error();
-    lock.unlock();
-    open_if_asked(context, open, file);
-    return ok_text("rewrote " + path_text(target->shown));
+    return finish_rewrite(context, std::move(rewrite).value(), request.open, "rewrote");
 }
 
-ActionOutcome action_append_file(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_append_file(ActionContext& context, AppendFileRequest const& request)
 {
-    FileTarget const named = file_target(request);
-    std::string const text = to_crlf(take_chars(request_str(request, "text"), MAX_APPEND_CHARS));
-    bool const open = open_requested(request);
-    std::unique_lock lock(context.file_write_lock);
-    auto const target = resolve_target_file(context.folders, named);
-    if (!target)
-        return target.error();
-    // The rules look at the file that the name or path leads to, links resolved.
-    auto const& file = target->checked.path;
+    std::string const text = to_crlf(take_chars(request.text, MAX_APPEND_CHARS));
+    auto rewrite = start_rewrite(context, request.target);
+    if (!rewrite)
+        return rewrite.error();
+    auto const& file = rewrite->file();
     if (!lies_in_user_folders(context.folders, file))
         return make_error(OUTSIDE_USER_FOLDER);
     if (!is_writable_text(file_extension(file)))
         return make_error(ONLY_ADDS_TO_TEXT);
-    auto const appended = os::append_to_checked_file(target->checked, [&text](std::optional<char> last_byte) {
+    auto const appended = os::append_to_checked_file(rewrite->target.checked, [&text](std::optional<char> last_byte) {
         if (last_byte && *last_byte != '\n')
             return "\r\n" + text;
         return text;
     });
     if (!appended)
         return appended.error();
-    lock.unlock();
-    open_if_asked(context, open, file);
-    return ok_text("added to " + path_text(target->shown));
+    return finish_rewrite(context, std::move(rewrite).value(), request.open, "added to");
 }
 
-ActionOutcome action_create_file(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_create_file(ActionContext& context, CreateFileRequest const& request)
 {
-    std::string const name = sanitize_file_name(request_str(request, "name"));
-    std::string const content = take_chars(request_str(request, "content"), MAX_WRITE_CHARS);
-    bool const open = open_requested(request);
+    std::string const name = sanitize_file_name(request.name);
+    std::string const content = take_chars(request.content, MAX_WRITE_CHARS);
     std::string const extension = file_extension(name, NATIVE_PATH_STYLE);
     if (name.empty() || !extension_in(NEW_FILE_EXTENSIONS, extension))
         return make_error(NEW_FILE_KINDS);
@@ -209,14 +215,14 @@ ActionOutcome action_create_file(ActionContext& context, ActionRequest const& re
         if (!*created)
             continue;
         lock.unlock();
-        open_if_asked(context, open, candidate);
+        open_if_asked(context, request.open, candidate);
         return ok_text("saved " + path_text(candidate));
     }
 }
 
-ActionOutcome action_create_folder(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_create_folder(ActionContext& context, CreateFolderRequest const& request)
 {
-    std::string const name = sanitize_file_name(request_str(request, "name"));
+    std::string const name = sanitize_file_name(request.name);
     if (name.empty())
         return make_error(FOLDER_NEEDS_NAME);
     if (auto named = check_file_name(name); !named)

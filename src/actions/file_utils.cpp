@@ -68,14 +68,6 @@ Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::strin
     return std::move(target).value();
 }
 
-FileTarget file_target(ActionRequest const& request)
-{
-    std::string path = request_str(request, "path");
-    if (!path.empty())
-        return { FileTarget::Kind::path, std::move(path) };
-    return { FileTarget::Kind::name, request_str(request, "name") };
-}
-
 Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget const& target)
 {
     if (target.kind == FileTarget::Kind::path) {

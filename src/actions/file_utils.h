@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actions/action.h"
+#include "actions/requests.h"
 #include "os/checked_files.h"
 #include "platform/folders.h"
 #include "support/result.h"
@@ -77,18 +77,6 @@ struct TargetFile {
     std::filesystem::path shown; // as replies name it: canonical by "path", plain by "name"
     os::CheckedPath checked; // where its links lead, and what is there: what the rules look at
 };
-
-// The file a rewriting or adding request names, as the page gave it: a path, or a name in
-// Documents\Vaxo.
-struct FileTarget {
-    enum class Kind { path, name };
-    Kind kind = Kind::name;
-    std::string text;
-};
-
-// The request's "path" when it is a string that is not empty, else its "name" (empty when that is
-// missing or not a string).
-FileTarget file_target(ActionRequest const& request);
 
 // A path through resolve_user_path, else the cleaned name in Documents\Vaxo, which must exist.
 // A name may be a link that leads anywhere; the actions hold the file it leads to to their rules.

@@ -16,7 +16,7 @@ namespace {
 
 }
 
-ActionStep action_run(ActionContext& context, ActionRequest const& request)
+ActionStep action_run(ActionContext& context, RunRequest const& request)
 {
     auto confirmation = check_run(request);
     if (!confirmation)
@@ -31,22 +31,22 @@ ActionStep action_run(ActionContext& context, ActionRequest const& request)
     return with_script(command_run(std::move(confirmation->command)), command_reply);
 }
 
-ActionStep action_type(ActionContext&, ActionRequest const& request)
+ActionStep action_type(ActionContext&, TypeRequest const& request)
 {
     return run_checked(check_type(request));
 }
 
-ActionStep action_keys(ActionContext&, ActionRequest const& request)
+ActionStep action_keys(ActionContext&, KeysRequest const& request)
 {
     return run_checked(check_keys(request));
 }
 
-ActionStep action_media(ActionContext&, ActionRequest const& request)
+ActionStep action_media(ActionContext&, MediaRequest const& request)
 {
     return run_checked(check_media(request));
 }
 
-ActionStep action_focus(ActionContext&, ActionRequest const& request)
+ActionStep action_focus(ActionContext&, FocusRequest const& request)
 {
     auto run = check_focus(request);
     if (!run)

@@ -8,10 +8,10 @@
 // The run action blocks the request's thread for its dialog; the scripts run later, in their turn.
 namespace vaxo::actions {
 
-ActionStep action_run(ActionContext& context, ActionRequest const& request);
-ActionStep action_type(ActionContext& context, ActionRequest const& request);
-ActionStep action_keys(ActionContext& context, ActionRequest const& request);
-ActionStep action_media(ActionContext& context, ActionRequest const& request);
-ActionStep action_focus(ActionContext& context, ActionRequest const& request);
+ActionStep action_run(ActionContext& context, RunRequest const& request);
+ActionStep action_type(ActionContext& context, TypeRequest const& request);
+ActionStep action_keys(ActionContext& context, KeysRequest const& request);
+ActionStep action_media(ActionContext& context, MediaRequest const& request);
+ActionStep action_focus(ActionContext& context, FocusRequest const& request);
 
 }

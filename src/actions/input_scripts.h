@@ -128,20 +128,20 @@ struct CommandConfirmation {
 };
 
 // The checks of each action, in order, ending in what the action will run or its error text.
-Result<CommandConfirmation> check_run(ActionRequest const& request);
+Result<CommandConfirmation> check_run(RunRequest const& request);
 ScriptRun command_run(std::string command);
-Result<ScriptRun> check_type(ActionRequest const& request);
-Result<ScriptRun> check_keys(ActionRequest const& request);
-Result<ScriptRun> check_media(ActionRequest const& request);
-Result<ScriptRun> check_focus(ActionRequest const& request);
+Result<ScriptRun> check_type(TypeRequest const& request);
+Result<ScriptRun> check_keys(KeysRequest const& request);
+Result<ScriptRun> check_media(MediaRequest const& request);
+Result<ScriptRun> check_focus(FocusRequest const& request);
 
 // The keys action's name as it is looked up: trimmed, lower-cased, every blank removed.
 std::string key_name(std::string_view keys);
 std::optional<std::string_view> key_code(std::string_view name);
 std::optional<MediaKey> media_key(std::string_view name);
-// How often a media key is pressed: the request's "times" when it is a non-negative integer,
-// else the key's default, then kept between 1 and MAX_MEDIA_PRESSES.
-std::uint64_t media_presses(ActionRequest const& request, std::uint64_t default_presses);
+// How often a media key is pressed: the request's "times" when it gave one, else the key's default,
+// then kept between 1 and MAX_MEDIA_PRESSES.
+std::uint64_t media_presses(std::optional<std::uint64_t> times, std::uint64_t default_presses);
 // The focus action's title: at most 80 characters left after dropping those that PowerShell's
 // wildcards and strings would treat specially, then trimmed.
 std::string focus_title(std::string_view title);

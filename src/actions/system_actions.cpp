@@ -20,7 +20,7 @@ ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run, Inpu
     return screenshot_reply(std::move(output));
 }
 
-ActionOutcome action_open_url(ActionContext& context, ActionRequest const& request)
+ActionOutcome action_open_url(ActionContext& context, OpenUrlRequest const& request)
 {
     auto const address = check_open_url(request);
     if (!address)
@@ -30,7 +30,7 @@ ActionOutcome action_open_url(ActionContext& context, ActionRequest const& reque
     return ok_text("opened " + address->text());
 }
 
-ActionStep action_open_app(ActionContext&, ActionRequest const& request)
+ActionStep action_open_app(ActionContext&, OpenAppRequest const& request)
 {
     auto run = check_open_app(request);
     if (!run)
@@ -41,12 +41,12 @@ ActionStep action_open_app(ActionContext&, ActionRequest const& request)
         [name = std::move(name)](Result<std::string> output) { return open_app_reply(std::move(output), name); });
 }
 
-ActionStep action_info(ActionContext&, ActionRequest const&)
+ActionStep action_info(ActionContext&, NoMembers const&)
 {
     return with_script(info_run(), info_reply);
 }
 
-ActionStep action_screenshot(ActionContext& context, ActionRequest const&)
+ActionStep action_screenshot(ActionContext& context, NoMembers const&)
 {
     return ActionStep::input([context, run = screenshot_run()](
                                  InputTurn const& turn) mutable { return take_screenshot(context, run, turn); });

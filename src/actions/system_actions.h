@@ -12,9 +12,9 @@ namespace vaxo::actions {
 // visible before, whatever the copy gave; in an input turn, as it moves the focus.
 ActionOutcome take_screenshot(ActionContext& context, ScriptRun const& run, InputTurn const& turn);
 
-ActionOutcome action_open_url(ActionContext& context, ActionRequest const& request);
-ActionStep action_open_app(ActionContext& context, ActionRequest const& request);
-ActionStep action_info(ActionContext& context, ActionRequest const& request);
-ActionStep action_screenshot(ActionContext& context, ActionRequest const& request);
+ActionOutcome action_open_url(ActionContext& context, OpenUrlRequest const& request);
+ActionStep action_open_app(ActionContext& context, OpenAppRequest const& request);
+ActionStep action_info(ActionContext& context, NoMembers const& request);
+ActionStep action_screenshot(ActionContext& context, NoMembers const& request);
 
 }

@@ -140,13 +140,13 @@ inline constexpr auto APP_ALIASES = std::to_array<AppAlias>({
 
 // The request's "url" when it is a web link (support/web_address.h) of at most 2000 bytes; else
 // "only web links (https://…) can be opened".
-Result<WebAddress> check_open_url(ActionRequest const& request);
+Result<WebAddress> check_open_url(OpenUrlRequest const& request);
 
 // The start target for an app name: its alias, or the name itself (trimmed and lower-cased) when
 // it is 2 to 60 bytes of letters, digits, blanks and - + & '.
 std::optional<std::string> app_target(std::string_view name);
 
-Result<ScriptRun> check_open_app(ActionRequest const& request);
+Result<ScriptRun> check_open_app(OpenAppRequest const& request);
 ScriptRun info_run();
 ScriptRun screenshot_run();
 

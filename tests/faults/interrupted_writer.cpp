@@ -11,6 +11,7 @@
 // and the log. The test reads interrupted_writes.h for what each step writes.
 
 #include "actions/consent.h"
+#include "actions/dispatch.h"
 #include "actions/file_actions.h"
 #include "actions/file_utils.h"
 #include "context/app_context.h"
@@ -99,11 +100,11 @@ int main(int argc, char** argv)
         shell::on_window_event(
             state, std::string(shell::ORB), platform::WindowMoved { { orb_left(step), orb_top(step) } });
         state.consent.set(consent_on(step));
-        require(actions::action_write_file(action_context,
+        require(actions::from_json<actions::action_write_file>(action_context,
                     actions::ActionRequest {
                         { "a", "write_file" }, { "path", note.string() }, { "content", note_content(step) } }),
             "write_file");
-        require(actions::action_append_file(action_context,
+        require(actions::from_json<actions::action_append_file>(action_context,
                     actions::ActionRequest { { "a", "append_file" }, { "path", journal.string() },
                         { "text", journal_entry_request(step) } }),
             "append_file");

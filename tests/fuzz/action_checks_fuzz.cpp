@@ -37,39 +37,39 @@ void check_run_shape(
 
 void check_request(Json const& request)
 {
-    if (auto const confirmation = check_run(request)) {
+    if (auto const confirmation = check_run(read_request<RunRequest>(request))) {
         require(count_chars(confirmation->command) <= 4000);
         // The command is quoted whole, as the reader is shown it.
         require(confirmation->question.quote == shown_text(confirmation->command));
         require(!holds_nul(confirmation->command));
         check_run_shape(command_run(confirmation->command), RUN_SCRIPT, { "VAXO_CMD" });
     }
-    auto const type = check_type(request);
+    auto const type = check_type(read_request<TypeRequest>(request));
     check_run_shape(type, TYPE_SCRIPT, { "VAXO_TEXT" });
     if (type)
         require(count_chars(type->envs[0].value) <= 3000 && !type->envs[0].value.empty());
-    auto const keys = check_keys(request);
+    auto const keys = check_keys(read_request<KeysRequest>(request));
     check_run_shape(keys, KEYS_SCRIPT, { "VAXO_TEXT" });
     if (keys)
         require(std::any_of(
             KEY_CODES.begin(), KEY_CODES.end(), [&](KeyCode const& k) { return k.code == keys->envs[0].value; }));
-    auto const media = check_media(request);
+    auto const media = check_media(read_request<MediaRequest>(request));
     check_run_shape(media, MEDIA_SCRIPT, { "VAXO_KEY", "VAXO_TIMES" });
     if (media) {
         auto const times = std::stoull(media->envs[1].value);
         require(times >= 1 && times <= 50);
     }
-    auto const focus = check_focus(request);
+    auto const focus = check_focus(read_request<FocusRequest>(request));
     check_run_shape(focus, FOCUS_SCRIPT, { "VAXO_TEXT" });
     if (focus) {
         require(count_chars(focus->envs[0].value) <= 80);
         require(focus->envs[0].value.find_first_of("*?[]`$\"") == std::string::npos);
     }
-    auto const app = check_open_app(request);
+    auto const app = check_open_app(read_request<OpenAppRequest>(request));
     check_run_shape(app, OPEN_APP_SCRIPT, { "VAXO_TARGET", "VAXO_NAME" });
     if (app)
         require(app->envs[0].value.size() <= 60 || app->envs[0].value.ends_with(':'));
-    if (auto const url = check_open_url(request)) {
+    if (auto const url = check_open_url(read_request<OpenUrlRequest>(request))) {
         std::string const& text = url->text();
         require(text == request_str(request, "url"));
         require(text.size() <= 2000 && (text.starts_with("https://") || text.starts_with("http://")));

@@ -1,3 +1,4 @@
+#include "action_state.h"
 #include "actions/action_worker.h"
 #include "fake_platform.h"
 #include "support/json.h"
@@ -25,12 +26,7 @@ struct Orb {
         (void)fake.windows.create_webview_window(settings);
     }
     vaxo::testing::FakePlatform fake;
-    vaxo::actions::PcConsent consent;
-    vaxo::actions::QuestionGate questions;
-    std::mutex file_write_lock;
-    vaxo::actions::ActionThreads threads;
-    vaxo::actions::ConsentQuestion consent_question { threads };
-    vaxo::actions::PowerShellSlots powershell { questions, threads };
+    vaxo::testing::ActionState state;
 };
 
 void check(bool condition)
@@ -62,18 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     std::string_view const argument(reinterpret_cast<char const*>(data), size);
 
     orb.fake.application.answer_dialog(false);
-    vaxo::actions::on_pc_command(orb.threads,
-        vaxo::actions::ActionContext { .windows = orb.fake.windows,
-            .application = orb.fake.application,
-            .opener = orb.fake.opener,
-            .folders = orb.fake.folders,
-            .consent = orb.consent,
-            .consent_question = orb.consent_question,
-            .questions = orb.questions,
-            .file_write_lock = orb.file_write_lock,
-            .powershell = orb.powershell },
-        argument);
-    orb.threads.wait_until_idle();
+    vaxo::actions::on_pc_command(orb.state.threads, orb.state.context(orb.fake.parts()), argument);
+    orb.state.threads.wait_until_idle();
     std::vector<std::string> scripts;
     {
         std::scoped_lock lock(orb.fake.windows.lock(), orb.fake.application.lock());

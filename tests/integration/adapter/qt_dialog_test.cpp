@@ -164,7 +164,7 @@ QPushButton* expect_in_work_area_with_both_buttons(QDialog& dialog)
 // question that the core builds from the request.
 std::future<std::optional<bool>> confirm_on_thread(QtPlatform& platform, Json const& request)
 {
-    auto confirmation = actions::check_run(request);
+    auto confirmation = actions::check_run(actions::read_request<actions::RunRequest>(request));
     EXPECT_TRUE(confirmation);
     auto question = confirmation->question;
     question.ok_label = "Allow";

@@ -1,3 +1,4 @@
+#include "action_state.h"
 #include "actions/action_worker.h"
 #include "actions/consent.h"
 #include "qt/message_dialogs.h"
@@ -54,7 +55,7 @@ function dump() {
 
 // Requests from a real page through the real adapter: its document titles carry "pc" commands to
 // the action worker, whose replies come back as window.__pcDone calls, its dialogs as real boxes.
-class QtPcRequest : public ::testing::Test {
+class QtPcRequest : public ::testing::Test, protected ActionState {
 protected:
     void SetUp() override
     {
@@ -88,18 +89,7 @@ protected:
         std::filesystem::remove(consent_file);
     }
 
-    actions::ActionContext context()
-    {
-        return actions::ActionContext { .windows = *platform,
-            .application = *platform,
-            .opener = *platform,
-            .folders = *platform,
-            .consent = consent,
-            .consent_question = consent_question,
-            .questions = questions,
-            .file_write_lock = file_write_lock,
-            .powershell = powershell };
-    }
+    actions::ActionContext context() { return ActionState::context(platform->parts()); }
 
     bool saw_title(std::string const& title)
     {
@@ -153,12 +143,6 @@ protected:
 
     PageServer server;
     std::unique_ptr<QtPlatform> platform;
-    actions::PcConsent consent;
-    actions::QuestionGate questions;
-    std::mutex file_write_lock;
-    actions::ActionThreads threads;
-    actions::ConsentQuestion consent_question { threads };
-    actions::PowerShellSlots powershell { questions, threads };
     std::filesystem::path consent_file;
     std::vector<std::string> titles;
 };

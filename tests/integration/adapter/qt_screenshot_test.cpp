@@ -1,4 +1,4 @@
-#include "actions/action_threads.h"
+#include "action_state.h"
 #include "actions/system_actions.h"
 #include "powershell_standin.h"
 #include "qt/qt_platform.h"
@@ -57,18 +57,12 @@ namespace {
         // was seen hidden meanwhile.
         actions::ActionOutcome capture(actions::ScriptRun const& run)
         {
-            actions::PcConsent consent;
-            actions::QuestionGate questions;
-            std::mutex file_write_lock;
-            actions::ActionThreads threads;
-            actions::ConsentQuestion consent_question { threads };
-            actions::PowerShellSlots powershell { questions, threads };
-            actions::ActionContext context { *platform, *platform, *platform, *platform, consent, consent_question,
-                questions, file_write_lock, powershell };
+            ActionState state;
+            actions::ActionContext context = state.context(platform->parts());
             std::optional<actions::ActionOutcome> outcome;
             std::atomic<bool> done = false;
             std::thread request([&] {
-                outcome.emplace(actions::take_screenshot(context, run, powershell.take_input()));
+                outcome.emplace(actions::take_screenshot(context, run, state.powershell.take_input()));
                 done = true;
             });
             seen_hidden = false;

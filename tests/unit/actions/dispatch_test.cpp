@@ -46,7 +46,9 @@ namespace {
 
     TEST_F(Dispatch, RefusedConsentDeniesEveryName)
     {
-        std::vector<std::string> names(ACTION_NAMES.begin(), ACTION_NAMES.end());
+        std::vector<std::string> names;
+        for (auto const& entry : CATALOGUE)
+            names.emplace_back(entry.name);
         names.push_back("nope");
         names.push_back("");
         for (auto const& name : names) {

@@ -1,6 +1,7 @@
 // What a hostile page, or a hostile set-up of the user's folders, tries against the file actions:
 // opening what would run, writing through links out of the user's folders, and reading what never
 // ends.
+#include "actions/dispatch.h"
 #include "actions/file_actions.h"
 #include "actions/file_utils.h"
 
@@ -209,7 +210,7 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryKindThatRunsAndOpensTheRest)
         auto const file = folder / c.name;
         write_file(file, c.content);
         std::filesystem::permissions(file, c.permissions);
-        auto const outcome = action_open_path(context, { { "path", file.string() } });
+        auto const outcome = from_json<action_open_path>(context, { { "path", file.string() } });
         if (c.opened) {
             EXPECT_EQ(ok(outcome), "opened " + file.string());
             EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { file.string() });
@@ -224,7 +225,7 @@ TEST_F(FileActionBounds, OpenPathRefusesEveryKindThatRunsAndOpensTheRest)
 
     // Folders carry execute bits to be entered, and open in the file manager.
     std::filesystem::create_directories(folder / "Trips");
-    EXPECT_EQ(ok(action_open_path(context, { { "path", (folder / "Trips").string() } })),
+    EXPECT_EQ(ok(from_json<action_open_path>(context, { { "path", (folder / "Trips").string() } })),
         "opened " + (folder / "Trips").string());
 }
 
@@ -245,16 +246,19 @@ TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
         platform.opener.opened_paths.clear();
         auto const file = vaxo_folder() / c.name;
         write_file(file, "old");
-        EXPECT_EQ(ok(action_read(context, { { "path", file.string() } })), "old");
-        EXPECT_EQ(ok(action_write_file(context, { { "name", c.name }, { "content", "new" }, { "open", true } })),
+        EXPECT_EQ(ok(from_json<action_read>(context, { { "path", file.string() } })), "old");
+        EXPECT_EQ(
+            ok(from_json<action_write_file>(context, { { "name", c.name }, { "content", "new" }, { "open", true } })),
             "rewrote " + file.string());
-        EXPECT_EQ(ok(action_append_file(context, { { "name", c.name }, { "text", "more" }, { "open", true } })),
+        EXPECT_EQ(
+            ok(from_json<action_append_file>(context, { { "name", c.name }, { "text", "more" }, { "open", true } })),
             "added to " + file.string());
         EXPECT_EQ(read_file(file), "new\r\nmore");
         EXPECT_EQ(platform.opener.opened_paths.size(), c.opened ? 2u : 0u);
     }
     platform.opener.opened_paths.clear();
-    EXPECT_EQ(ok(action_create_file(context, { { "name", "report.html" }, { "content", "<p>" }, { "open", true } })),
+    EXPECT_EQ(ok(from_json<action_create_file>(
+                  context, { { "name", "report.html" }, { "content", "<p>" }, { "open", true } })),
         "saved " + (vaxo_folder() / "report.html").string());
     EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "report.html").string() });
 
@@ -262,9 +266,10 @@ TEST_F(FileActionBounds, ScriptsStayTextButAreNeverOpenedAfterAWrite)
     platform.opener.opened_paths.clear();
     write_file(vaxo_folder() / "run.txt", "old");
     std::filesystem::permissions(vaxo_folder() / "run.txt", std::filesystem::perms::owner_all);
-    EXPECT_TRUE(ok(action_write_file(context, { { "name", "run.txt" }, { "content", "echo" }, { "open", true } }))
-                    .starts_with("rewrote "));
-    EXPECT_TRUE(ok(action_create_file(context,
+    EXPECT_TRUE(
+        ok(from_json<action_write_file>(context, { { "name", "run.txt" }, { "content", "echo" }, { "open", true } }))
+            .starts_with("rewrote "));
+    EXPECT_TRUE(ok(from_json<action_create_file>(context,
                        { { "name", "launch.txt" }, { "content", "[Desktop Entry]\nExec=x" }, { "open", true } }))
                     .starts_with("saved "));
     EXPECT_TRUE(platform.opener.opened_paths.empty());
@@ -279,17 +284,19 @@ TEST_F(FileActionBounds, LinksInTheVaxoFolderLeadNowhereOutsideTheUsersFolders)
     std::filesystem::create_symlink(documents() / "diary.txt", vaxo_folder() / "diary.txt");
     std::filesystem::create_symlink(outside, vaxo_folder() / "out");
 
-    EXPECT_EQ(error(action_append_file(context, { { "name", "escape.txt" }, { "text", "x" } })), OUTSIDE);
-    EXPECT_EQ(
-        error(action_append_file(context, { { "path", (vaxo_folder() / "escape.txt").string() }, { "text", "x" } })),
+    EXPECT_EQ(error(from_json<action_append_file>(context, { { "name", "escape.txt" }, { "text", "x" } })), OUTSIDE);
+    EXPECT_EQ(error(from_json<action_append_file>(
+                  context, { { "path", (vaxo_folder() / "escape.txt").string() }, { "text", "x" } })),
         OUTSIDE);
-    EXPECT_EQ(error(action_write_file(context, { { "name", "escape.txt" }, { "content", "x" } })), ONLY_REWRITES);
     EXPECT_EQ(
-        error(action_append_file(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })), OUTSIDE);
+        error(from_json<action_write_file>(context, { { "name", "escape.txt" }, { "content", "x" } })), ONLY_REWRITES);
+    EXPECT_EQ(
+        error(from_json<action_append_file>(context, { { "path", (vaxo_folder() / "out" / "target.txt").string() } })),
+        OUTSIDE);
     EXPECT_EQ(read_file(outside / "target.txt"), "old");
 
     // A link to a file elsewhere in the profile is added to where it leads, as its path would be.
-    EXPECT_EQ(ok(action_append_file(context, { { "name", "diary.txt" }, { "text", "new" } })),
+    EXPECT_EQ(ok(from_json<action_append_file>(context, { { "name", "diary.txt" }, { "text", "new" } })),
         "added to " + (vaxo_folder() / "diary.txt").string());
     EXPECT_EQ(read_file(documents() / "diary.txt"), "old\r\nnew");
     EXPECT_TRUE(std::filesystem::is_symlink(vaxo_folder() / "diary.txt"));
@@ -331,8 +338,8 @@ TEST_F(FileActionBounds, ANameIsCheckedWhereItsLinkLeads)
         auto const run = [&](Json request) {
             request["text"] = "echo owned";
             request["content"] = "echo owned";
-            return std::string_view(c.action) == "write_file" ? action_write_file(context, request)
-                                                              : action_append_file(context, request);
+            return std::string_view(c.action) == "write_file" ? from_json<action_write_file>(context, request)
+                                                              : from_json<action_append_file>(context, request);
         };
         EXPECT_EQ(error(run({ { "name", c.name } })), c.error);
         EXPECT_EQ(error(run({ { "path", (vaxo_folder() / c.name).string() } })), c.error_by_path);
@@ -354,27 +361,27 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
     std::pair<char const*, std::function<ActionOutcome()>> const cases[] = {
         { "write_file by name",
             [&] {
-                return action_write_file(context, { { "name", "notes.txt" } });
+                return from_json<action_write_file>(context, { { "name", "notes.txt" } });
             } },
         { "write_file by path",
             [&] {
-                return action_write_file(context, { { "path", notes } });
+                return from_json<action_write_file>(context, { { "path", notes } });
             } },
         { "append_file by name",
             [&] {
-                return action_append_file(context, { { "name", "notes.txt" } });
+                return from_json<action_append_file>(context, { { "name", "notes.txt" } });
             } },
         { "append_file by path",
             [&] {
-                return action_append_file(context, { { "path", notes } });
+                return from_json<action_append_file>(context, { { "path", notes } });
             } },
         { "create_file",
             [&] {
-                return action_create_file(context, { { "name", "new.txt" } });
+                return from_json<action_create_file>(context, { { "name", "new.txt" } });
             } },
         { "create_folder",
             [&] {
-                return action_create_folder(context, { { "name", "made" } });
+                return from_json<action_create_folder>(context, { { "name", "made" } });
             } },
     };
     for (auto const& [name, run] : cases) {
@@ -389,7 +396,7 @@ TEST_F(FileActionBounds, AVaxoFolderThatLeadsOutOfDocumentsIsNeverWrittenIn)
     std::filesystem::remove(vaxo_folder());
     std::filesystem::create_directories(documents() / "Elsewhere");
     std::filesystem::create_directory_symlink(documents() / "Elsewhere", vaxo_folder());
-    EXPECT_EQ(ok(action_create_file(context, { { "name", "new.txt" }, { "content", "x" } })),
+    EXPECT_EQ(ok(from_json<action_create_file>(context, { { "name", "new.txt" }, { "content", "x" } })),
         "saved " + (vaxo_folder() / "new.txt").string());
     EXPECT_EQ(read_file(documents() / "Elsewhere" / "new.txt"), "x");
 }
@@ -410,32 +417,32 @@ TEST_F(FileActionBounds, PipesAndDevicesAreNeverReadAddedToOrOpened)
     Case const cases[] = {
         { "read a pipe",
             [&] {
-                return action_read(context, { { "path", pipe.string() } });
+                return from_json<action_read>(context, { { "path", pipe.string() } });
             },
             NOT_A_FILE },
         { "append to a pipe by path",
             [&] {
-                return action_append_file(context, { { "path", pipe.string() } });
+                return from_json<action_append_file>(context, { { "path", pipe.string() } });
             },
             NOT_A_FILE },
         { "append to a pipe by name",
             [&] {
-                return action_append_file(context, { { "name", "pipe.txt" } });
+                return from_json<action_append_file>(context, { { "name", "pipe.txt" } });
             },
             NOT_A_FILE },
         { "open a pipe",
             [&] {
-                return action_open_path(context, { { "path", (documents() / "pipe.pdf").string() } });
+                return from_json<action_open_path>(context, { { "path", (documents() / "pipe.pdf").string() } });
             },
             "Vaxo only opens ordinary files and folders" },
         { "read an endless device",
             [&] {
-                return action_read(context, { { "path", (documents() / "zero.txt").string() } });
+                return from_json<action_read>(context, { { "path", (documents() / "zero.txt").string() } });
             },
             OUTSIDE },
         { "append to a device by name",
             [&] {
-                return action_append_file(context, { { "name", "null.txt" } });
+                return from_json<action_append_file>(context, { { "name", "null.txt" } });
             },
             OUTSIDE },
     };
@@ -455,7 +462,7 @@ TEST_F(FileActionBounds, WriteFileRewritesAFileWhoseNameIsAsLongAsTheFolderAllow
     // Names reach Documents\Vaxo through "path": a cleaned "name" keeps at most 80 characters.
     auto const file = vaxo_folder() / name;
     write_file(file, "old");
-    EXPECT_EQ(ok(action_write_file(context, { { "path", file.string() }, { "content", "new" } })),
+    EXPECT_EQ(ok(from_json<action_write_file>(context, { { "path", file.string() }, { "content", "new" } })),
         "rewrote " + file.string());
     EXPECT_EQ(read_file(file), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 1);

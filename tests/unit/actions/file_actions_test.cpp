@@ -1,3 +1,4 @@
+#include "actions/dispatch.h"
 #include "actions/file_actions.h"
 
 #include "action_test_support.h"
@@ -36,9 +37,9 @@ TEST_F(FileActions, FindAnswersPathsOnePerLineOrNothingFound)
 {
     write_file(documents() / "plan hit.txt", "");
     write_file(home / "Music" / "hit.mp3", "");
-    EXPECT_EQ(ok(action_find(context, request({ { "query", "a" } }))), "nothing found");
-    EXPECT_EQ(ok(action_find(context, request({ { "query", 5 } }))), "nothing found");
-    EXPECT_EQ(ok(action_find(context, request({ { "query", "HIT" } }))),
+    EXPECT_EQ(ok(from_json<action_find>(context, request({ { "query", "a" } }))), "nothing found");
+    EXPECT_EQ(ok(from_json<action_find>(context, request({ { "query", 5 } }))), "nothing found");
+    EXPECT_EQ(ok(from_json<action_find>(context, request({ { "query", "HIT" } }))),
         (home / "Music" / "hit.mp3").string() + "\n" + (documents() / "plan hit.txt").string());
 }
 
@@ -72,7 +73,7 @@ TEST_F(FileActions, ReadChecksKindAndSizeThenDecodesLeniently)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
-        auto const outcome = action_read(context, request({ { "path", c.path.string() } }));
+        auto const outcome = from_json<action_read>(context, request({ { "path", c.path.string() } }));
         if (c.error.empty())
             EXPECT_EQ(ok(outcome), c.text);
         else
@@ -111,7 +112,8 @@ TEST_F(FileActions, ReadCutsWideAndBrokenTextAtTheTwentyThousandthCharacter)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(documents() / "cut.txt", c.content);
-        auto const outcome = action_read(context, request({ { "path", (documents() / "cut.txt").string() } }));
+        auto const outcome
+            = from_json<action_read>(context, request({ { "path", (documents() / "cut.txt").string() } }));
         EXPECT_EQ(ok(outcome), c.text);
     }
 }
@@ -140,7 +142,7 @@ TEST_F(FileActions, ReadOfAPipeAnswersAtOnceWhileAWriterWaitsOnIt)
     });
     while (!writing)
         std::this_thread::yield();
-    auto const outcome = action_read(context, request({ { "path", pipe.string() } }));
+    auto const outcome = from_json<action_read>(context, request({ { "path", pipe.string() } }));
     EXPECT_EQ(error(outcome), "that's not an ordinary file");
     ::close(reader);
     writer.join();
@@ -150,18 +152,19 @@ TEST_F(FileActions, OpenPathHandsAllButProgramsToTheShell)
 {
     write_file(documents() / "run.ps1", "");
     write_file(home / "Downloads" / "plan.pdf", "");
-    EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads").string() } }))),
+    EXPECT_EQ(ok(from_json<action_open_path>(context, request({ { "path", (home / "Downloads").string() } }))),
         "opened " + (home / "Downloads").string());
-    EXPECT_EQ(ok(action_open_path(context, request({ { "path", (home / "Downloads" / "plan.pdf").string() } }))),
+    EXPECT_EQ(
+        ok(from_json<action_open_path>(context, request({ { "path", (home / "Downloads" / "plan.pdf").string() } }))),
         "opened " + (home / "Downloads" / "plan.pdf").string());
     EXPECT_EQ(platform.opener.opened_paths,
         (std::vector<std::string> { (home / "Downloads").string(), (home / "Downloads" / "plan.pdf").string() }));
-    EXPECT_EQ(error(action_open_path(context, request({ { "path", (documents() / "run.ps1").string() } }))),
+    EXPECT_EQ(error(from_json<action_open_path>(context, request({ { "path", (documents() / "run.ps1").string() } }))),
         "Vaxo doesn't start programs or scripts from files");
-    EXPECT_EQ(error(action_open_path(context, request({ { "path", "/etc" } }))),
+    EXPECT_EQ(error(from_json<action_open_path>(context, request({ { "path", "/etc" } }))),
         "Vaxo only looks inside your own user folder");
     platform.opener.fail_shell = true;
-    EXPECT_EQ(error(action_open_path(context, request({ { "path", home.string() } }))), "shell failed");
+    EXPECT_EQ(error(from_json<action_open_path>(context, request({ { "path", home.string() } }))), "shell failed");
 }
 
 TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
@@ -191,7 +194,7 @@ TEST_F(FileActions, WriteFileRewritesOnlyTextFilesInTheAppFolder)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.request.dump());
-        auto const outcome = action_write_file(context, c.request);
+        auto const outcome = from_json<action_write_file>(context, c.request);
         if (c.error.empty())
             EXPECT_EQ(ok(outcome), c.text);
         else
@@ -209,8 +212,8 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
     write_file(vaxo_folder() / "notes.txt", "a much longer old content");
     std::filesystem::permissions(
         vaxo_folder() / "notes.txt", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(
-        ok(action_write_file(context, { { "name", "notes.txt" }, { "content", "one\ntwo\n" }, { "open", "true" } })),
+    EXPECT_EQ(ok(from_json<action_write_file>(
+                  context, { { "name", "notes.txt" }, { "content", "one\ntwo\n" }, { "open", "true" } })),
         "rewrote " + (vaxo_folder() / "notes.txt").string());
     EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "one\r\ntwo\r\n");
     EXPECT_TRUE(platform.opener.opened_paths.empty());
@@ -219,7 +222,8 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vaxo_folder()), {}), 1);
 
-    EXPECT_TRUE(ok(action_write_file(context, { { "name", "notes.txt" }, { "open", true } })).starts_with("rewrote "));
+    EXPECT_TRUE(ok(from_json<action_write_file>(context, { { "name", "notes.txt" }, { "open", true } }))
+                    .starts_with("rewrote "));
     EXPECT_EQ(read_file(vaxo_folder() / "notes.txt"), "");
     EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
 
@@ -227,8 +231,8 @@ TEST_F(FileActions, WriteFileReplacesTheWholeFileAndKeepsItsPermissions)
     std::string content;
     for (int i = 0; i < 500001; ++i)
         content += "\xC3\xA9";
-    EXPECT_TRUE(
-        ok(action_write_file(context, { { "name", "notes.txt" }, { "content", content } })).starts_with("rewrote "));
+    EXPECT_TRUE(ok(from_json<action_write_file>(context, { { "name", "notes.txt" }, { "content", content } }))
+                    .starts_with("rewrote "));
     EXPECT_EQ(read_file(vaxo_folder() / "notes.txt").size(), 1000000u);
 }
 
@@ -254,7 +258,7 @@ TEST_F(FileActions, AppendFileAddsALineBreakOnlyWhenNeeded)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.before + "|" + c.text);
         write_file(vaxo_folder() / "log.txt", c.before);
-        EXPECT_EQ(ok(action_append_file(context, { { "name", "log.txt" }, { "text", c.text } })),
+        EXPECT_EQ(ok(from_json<action_append_file>(context, { { "name", "log.txt" }, { "text", c.text } })),
             "added to " + (vaxo_folder() / "log.txt").string());
         EXPECT_EQ(read_file(vaxo_folder() / "log.txt"), c.after);
     }
@@ -268,16 +272,19 @@ TEST_F(FileActions, AppendFileWorksAnywhereInTheProfileButOnlyOnText)
     write_file(outside / "list.md", "x");
     std::filesystem::create_symlink(outside / "list.md", home / "Desktop" / "outside.md");
     auto const list = std::filesystem::canonical(home / "Desktop" / "list.md");
-    EXPECT_EQ(ok(action_append_file(context, { { "path", list.string() }, { "text", "- b" }, { "open", true } })),
+    EXPECT_EQ(
+        ok(from_json<action_append_file>(context, { { "path", list.string() }, { "text", "- b" }, { "open", true } })),
         "added to " + list.string());
     EXPECT_EQ(read_file(list), "- a\r\n- b");
     EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { list.string() });
     std::string const only_text = "Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)";
-    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "run.ps1").string() } })), only_text);
-    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "photo.jpg").string() } })), only_text);
-    EXPECT_EQ(error(action_append_file(context, { { "path", (home / "Desktop" / "outside.md").string() } })),
+    EXPECT_EQ(error(from_json<action_append_file>(context, { { "path", (home / "Desktop" / "run.ps1").string() } })),
+        only_text);
+    EXPECT_EQ(error(from_json<action_append_file>(context, { { "path", (home / "Desktop" / "photo.jpg").string() } })),
+        only_text);
+    EXPECT_EQ(error(from_json<action_append_file>(context, { { "path", (home / "Desktop" / "outside.md").string() } })),
         "Vaxo only looks inside your own user folder");
-    EXPECT_EQ(error(action_append_file(context, { { "name", "list.md" } })),
+    EXPECT_EQ(error(from_json<action_append_file>(context, { { "name", "list.md" } })),
         "there's no file called list.md in Documents\\Vaxo");
     EXPECT_EQ(read_file(outside / "list.md"), "x");
 }
@@ -288,7 +295,7 @@ TEST_F(FileActions, ConcurrentAppendsKeepEveryLine)
     std::vector<std::thread> threads;
     for (int i = 0; i < 50; ++i) {
         threads.emplace_back([this, i] {
-            (void)action_append_file(
+            (void)from_json<action_append_file>(
                 context, { { "name", "shared.txt" }, { "text", "line " + std::to_string(i) + "\n" } });
         });
     }
@@ -310,23 +317,23 @@ TEST_F(FileActions, ConcurrentAppendsKeepEveryLine)
 TEST_F(FileActions, CreateFileTakesTheNextFreeName)
 {
     std::string const kinds = "new files must be .txt .md .csv .html or .json";
-    EXPECT_EQ(error(action_create_file(context, { { "name", "plan" } })), kinds);
-    EXPECT_EQ(error(action_create_file(context, { { "name", "plan.exe" } })), kinds);
-    EXPECT_EQ(error(action_create_file(context, { { "name", "..." } })), kinds);
+    EXPECT_EQ(error(from_json<action_create_file>(context, { { "name", "plan" } })), kinds);
+    EXPECT_EQ(error(from_json<action_create_file>(context, { { "name", "plan.exe" } })), kinds);
+    EXPECT_EQ(error(from_json<action_create_file>(context, { { "name", "..." } })), kinds);
     EXPECT_FALSE(std::filesystem::exists(vaxo_folder()));
     for (std::string_view expected : { "Plan.TXT", "Plan (2).txt", "Plan (3).txt" }) {
-        EXPECT_EQ(ok(action_create_file(context, { { "name", "Plan.TXT" }, { "content", "a\nb" } })),
+        EXPECT_EQ(ok(from_json<action_create_file>(context, { { "name", "Plan.TXT" }, { "content", "a\nb" } })),
             "saved " + (vaxo_folder() / expected).string());
         EXPECT_EQ(read_file(vaxo_folder() / expected), "a\nb");
     }
-    EXPECT_EQ(ok(action_create_file(context, { { "name", "../plan.md" }, { "open", true } })),
+    EXPECT_EQ(ok(from_json<action_create_file>(context, { { "name", "../plan.md" }, { "open", true } })),
         "saved " + (vaxo_folder() / "plan.md").string());
     EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "plan.md").string() });
     // A folder takes a name as a file does; a dangling link is never written through.
     std::filesystem::create_directories(vaxo_folder() / "x.csv");
     std::filesystem::create_symlink(outside / "made.csv", vaxo_folder() / "x (2).csv");
-    EXPECT_EQ(
-        ok(action_create_file(context, { { "name", "x.csv" } })), "saved " + (vaxo_folder() / "x (3).csv").string());
+    EXPECT_EQ(ok(from_json<action_create_file>(context, { { "name", "x.csv" } })),
+        "saved " + (vaxo_folder() / "x (3).csv").string());
     EXPECT_FALSE(std::filesystem::exists(outside / "made.csv"));
 }
 
@@ -336,7 +343,8 @@ TEST_F(FileActions, ConcurrentCreatesNeverShareAName)
     std::vector<std::string> answers(20);
     for (std::size_t i = 0; i < answers.size(); ++i) {
         threads.emplace_back([this, i, &answers] {
-            answers[i] = ok(action_create_file(context, { { "name", "same.txt" }, { "content", std::to_string(i) } }));
+            answers[i] = ok(
+                from_json<action_create_file>(context, { { "name", "same.txt" }, { "content", std::to_string(i) } }));
         });
     }
     for (auto& thread : threads)
@@ -347,25 +355,28 @@ TEST_F(FileActions, ConcurrentCreatesNeverShareAName)
 
 TEST_F(FileActions, CreateFolderMakesAndAlwaysOpensIt)
 {
-    EXPECT_EQ(error(action_create_folder(context, { { "name", "/:*" } })), "the folder needs a name");
+    EXPECT_EQ(error(from_json<action_create_folder>(context, { { "name", "/:*" } })), "the folder needs a name");
     auto const made = vaxo_folder() / "Trips 2025";
-    EXPECT_EQ(ok(action_create_folder(context, { { "name", "../Trips 2025" } })), "made " + made.string());
-    EXPECT_EQ(
-        ok(action_create_folder(context, { { "name", "Trips 2025" }, { "open", false } })), "made " + made.string());
+    EXPECT_EQ(ok(from_json<action_create_folder>(context, { { "name", "../Trips 2025" } })), "made " + made.string());
+    EXPECT_EQ(ok(from_json<action_create_folder>(context, { { "name", "Trips 2025" }, { "open", false } })),
+        "made " + made.string());
     EXPECT_TRUE(std::filesystem::is_directory(made));
     EXPECT_EQ(platform.opener.opened_paths, (std::vector<std::string> { made.string(), made.string() }));
     write_file(vaxo_folder() / "taken", "");
-    EXPECT_EQ(error(action_create_folder(context, { { "name", "taken" } })), "File exists (os error 17)");
+    EXPECT_EQ(error(from_json<action_create_folder>(context, { { "name", "taken" } })), "File exists (os error 17)");
     platform.opener.fail_shell = true;
-    EXPECT_TRUE(ok(action_create_folder(context, { { "name", "quiet" } })).starts_with("made "));
+    EXPECT_TRUE(ok(from_json<action_create_folder>(context, { { "name", "quiet" } })).starts_with("made "));
 }
 
 TEST_F(FileActions, AppFolderErrorsReachTheCreatingActions)
 {
     platform.folders.known.erase(KnownFolder::documents);
-    EXPECT_EQ(error(action_create_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
-    EXPECT_EQ(error(action_create_folder(context, { { "name", "a" } })), "couldn't find your Documents folder");
-    EXPECT_EQ(error(action_write_file(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
+    EXPECT_EQ(
+        error(from_json<action_create_file>(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
+    EXPECT_EQ(
+        error(from_json<action_create_folder>(context, { { "name", "a" } })), "couldn't find your Documents folder");
+    EXPECT_EQ(
+        error(from_json<action_write_file>(context, { { "name", "a.txt" } })), "couldn't find your Documents folder");
 }
 
 }

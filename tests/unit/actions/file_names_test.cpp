@@ -2,6 +2,7 @@
 // at a name's end are not part of it, a colon names a hidden part of another file, and CON, NUL,
 // COM1 and their kin, with any extension, name devices. The rules on kinds see the extension that
 // the system will see; a name that cannot mean what it says is refused.
+#include "actions/dispatch.h"
 #include "actions/file_actions.h"
 
 #include "action_test_support.h"
@@ -56,42 +57,43 @@ TEST_F(FileNames, PathsAreReadAsWindowsReadsThem)
         write_file(downloads() / name, "hello");
     Case const cases[] = {
         // A program's extension is seen without the dots and blanks after it.
-        { "open_path", action_open_path, { { "path", in_downloads("evil.exe.") } }, "", NO_PROGRAMS },
-        { "open_path", action_open_path, { { "path", in_downloads("evil.exe ") } }, "", NO_PROGRAMS },
-        { "open_path", action_open_path, { { "path", in_downloads("evil.exe . .") } }, "", NO_PROGRAMS },
-        { "open_path", action_open_path, { { "path", in_downloads("evil.EXE. ") } }, "", NO_PROGRAMS },
-        { "open_path", action_open_path, { { "path", in_downloads("notes.txt.") } },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("evil.exe.") } }, "", NO_PROGRAMS },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("evil.exe ") } }, "", NO_PROGRAMS },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("evil.exe . .") } }, "", NO_PROGRAMS },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("evil.EXE. ") } }, "", NO_PROGRAMS },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("notes.txt.") } },
             "opened " + in_downloads("notes.txt."), "" },
-        { "read", action_read, { { "path", in_downloads("evil.exe.") } }, "", ONLY_READS_TEXT },
-        { "append_file", action_append_file, { { "path", in_downloads("evil.exe ") } }, "", ONLY_ADDS_TO_TEXT },
+        { "read", from_json<action_read>, { { "path", in_downloads("evil.exe.") } }, "", ONLY_READS_TEXT },
+        { "append_file", from_json<action_append_file>, { { "path", in_downloads("evil.exe ") } }, "",
+            ONLY_ADDS_TO_TEXT },
         // So is a text file's.
-        { "read", action_read, { { "path", in_downloads("notes.txt.") } }, "hello", "" },
-        { "read", action_read, { { "path", in_downloads("notes.txt ") } }, "hello", "" },
-        { "read", action_read, { { "path", in_downloads("notes.txt. .") } }, "hello", "" },
-        { "append_file", action_append_file, { { "path", in_downloads("notes.txt ") } },
+        { "read", from_json<action_read>, { { "path", in_downloads("notes.txt.") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("notes.txt ") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("notes.txt. .") } }, "hello", "" },
+        { "append_file", from_json<action_append_file>, { { "path", in_downloads("notes.txt ") } },
             "added to " + in_downloads("notes.txt "), "" },
         // A colon names a stream of another file.
-        { "open_path", action_open_path, { { "path", in_downloads("file.txt:evil.exe") } }, "", STREAM },
-        { "open_path", action_open_path, { { "path", in_downloads("evil.exe:stream") } }, "", STREAM },
-        { "read", action_read, { { "path", in_downloads("evil.exe::$DATA") } }, "", STREAM },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("file.txt:evil.exe") } }, "", STREAM },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("evil.exe:stream") } }, "", STREAM },
+        { "read", from_json<action_read>, { { "path", in_downloads("evil.exe::$DATA") } }, "", STREAM },
         // Devices, with any extension, blanks or dots after them.
-        { "open_path", action_open_path, { { "path", in_downloads("CON") } }, "", DEVICE },
-        { "open_path", action_open_path, { { "path", in_downloads("COM\xC2\xB9.txt") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("con.txt") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("NUL.tar.gz") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("COM1.md") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("CON .txt") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("Aux.") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("lpt9") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("CONOUT$") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("COM0.txt") } }, "", DEVICE },
-        { "read", action_read, { { "path", in_downloads("LPT0") } }, "", DEVICE },
-        { "append_file", action_append_file, { { "path", in_downloads("con.txt") } }, "", DEVICE },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("CON") } }, "", DEVICE },
+        { "open_path", from_json<action_open_path>, { { "path", in_downloads("COM\xC2\xB9.txt") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("con.txt") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("NUL.tar.gz") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("COM1.md") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("CON .txt") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("Aux.") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("lpt9") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("CONOUT$") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("COM0.txt") } }, "", DEVICE },
+        { "read", from_json<action_read>, { { "path", in_downloads("LPT0") } }, "", DEVICE },
+        { "append_file", from_json<action_append_file>, { { "path", in_downloads("con.txt") } }, "", DEVICE },
         // Names that only look like devices' are files.
-        { "read", action_read, { { "path", in_downloads("CONSOLE.txt") } }, "hello", "" },
-        { "read", action_read, { { "path", in_downloads("COM10.txt") } }, "hello", "" },
-        { "read", action_read, { { "path", in_downloads("LPT.txt") } }, "hello", "" },
-        { "read", action_read, { { "path", in_downloads("nullable.txt") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("CONSOLE.txt") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("COM10.txt") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("LPT.txt") } }, "hello", "" },
+        { "read", from_json<action_read>, { { "path", in_downloads("nullable.txt") } }, "hello", "" },
     };
     for (auto const& c : cases)
         run(c);
@@ -108,25 +110,28 @@ TEST_F(FileNames, NamesForDocumentsVaxoAreWhatWindowsKeeps)
     write_file(vaxo_folder() / "list.md.", "old");
     auto const in_app_folder = [this](char const* name) { return (vaxo_folder() / name).string(); };
     Case const cases[] = {
-        { "create_file", action_create_file, { { "name", "plan.txt ." } }, "saved " + in_app_folder("plan.txt"), "" },
-        { "create_file", action_create_file, { { "name", "Idea.md. . " } }, "saved " + in_app_folder("Idea.md"), "" },
-        { "create_file", action_create_file, { { "name", "plan.exe." } }, "", NEW_FILE_KINDS },
-        { "create_file", action_create_file, { { "name", "plan.exe " } }, "", NEW_FILE_KINDS },
-        { "create_file", action_create_file, { { "name", "file.txt:evil.exe" } }, "", NEW_FILE_KINDS },
-        { "create_file", action_create_file, { { "name", "CON.txt" } }, "", DEVICE },
-        { "create_file", action_create_file, { { "name", "nul.md" } }, "", DEVICE },
-        { "create_file", action_create_file, { { "name", "Com1.json" } }, "", DEVICE },
-        { "create_file", action_create_file, { { "name", "lpt1 .csv" } }, "", DEVICE },
-        { "create_folder", action_create_folder, { { "name", "NUL" } }, "", DEVICE },
-        { "create_folder", action_create_folder, { { "name", "LPT1." } }, "", DEVICE },
-        { "create_folder", action_create_folder, { { "name", "con " } }, "", DEVICE },
-        { "create_folder", action_create_folder, { { "name", "Trips . ." } }, "made " + in_app_folder("Trips"), "" },
-        { "write_file", action_write_file, { { "name", "CON.txt" }, { "content", "x" } }, "", DEVICE },
-        { "write_file", action_write_file, { { "name", "notes.txt ." }, { "content", "new" } },
+        { "create_file", from_json<action_create_file>, { { "name", "plan.txt ." } },
+            "saved " + in_app_folder("plan.txt"), "" },
+        { "create_file", from_json<action_create_file>, { { "name", "Idea.md. . " } },
+            "saved " + in_app_folder("Idea.md"), "" },
+        { "create_file", from_json<action_create_file>, { { "name", "plan.exe." } }, "", NEW_FILE_KINDS },
+        { "create_file", from_json<action_create_file>, { { "name", "plan.exe " } }, "", NEW_FILE_KINDS },
+        { "create_file", from_json<action_create_file>, { { "name", "file.txt:evil.exe" } }, "", NEW_FILE_KINDS },
+        { "create_file", from_json<action_create_file>, { { "name", "CON.txt" } }, "", DEVICE },
+        { "create_file", from_json<action_create_file>, { { "name", "nul.md" } }, "", DEVICE },
+        { "create_file", from_json<action_create_file>, { { "name", "Com1.json" } }, "", DEVICE },
+        { "create_file", from_json<action_create_file>, { { "name", "lpt1 .csv" } }, "", DEVICE },
+        { "create_folder", from_json<action_create_folder>, { { "name", "NUL" } }, "", DEVICE },
+        { "create_folder", from_json<action_create_folder>, { { "name", "LPT1." } }, "", DEVICE },
+        { "create_folder", from_json<action_create_folder>, { { "name", "con " } }, "", DEVICE },
+        { "create_folder", from_json<action_create_folder>, { { "name", "Trips . ." } },
+            "made " + in_app_folder("Trips"), "" },
+        { "write_file", from_json<action_write_file>, { { "name", "CON.txt" }, { "content", "x" } }, "", DEVICE },
+        { "write_file", from_json<action_write_file>, { { "name", "notes.txt ." }, { "content", "new" } },
             "rewrote " + in_app_folder("notes.txt"), "" },
-        { "write_file", action_write_file, { { "path", in_app_folder("list.md.") }, { "content", "new" } },
+        { "write_file", from_json<action_write_file>, { { "path", in_app_folder("list.md.") }, { "content", "new" } },
             "rewrote " + in_app_folder("list.md."), "" },
-        { "append_file", action_append_file, { { "name", "con.txt" }, { "text", "x" } }, "", DEVICE },
+        { "append_file", from_json<action_append_file>, { { "name", "con.txt" }, { "text", "x" } }, "", DEVICE },
     };
     for (auto const& c : cases)
         run(c);

@@ -271,7 +271,8 @@ TEST_F(ResolveTargetFile, GoesByPathElseByCleanedNameInTheAppFolder)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.json);
-        auto const result = resolve_target_file(platform.folders, file_target(request(c.json)));
+        auto const result
+            = resolve_target_file(platform.folders, read_request<AppendFileRequest>(request(c.json)).target);
         if (c.resolved) {
             ASSERT_TRUE(result) << result.message();
             EXPECT_EQ(result->shown, *c.resolved);

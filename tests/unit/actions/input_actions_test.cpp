@@ -1,3 +1,4 @@
+#include "actions/dispatch.h"
 #include "actions/input_actions.h"
 
 #include "action_test_support.h"
@@ -16,17 +17,18 @@ TEST_F(ScriptActionTest, InputActionsHandTheirScriptAndValuesOverWhole)
     // Values full of what PowerShell, a shell or SendKeys would read as syntax.
     std::string const tricky = "a+b {x} $env:PATH; \"q\" 'r' `n \xE2\x80\xAE\xF0\x9F\x98\x80\r\nline two";
     WholeRunCase const cases[] = {
-        { "run", action_run, Json { { "a", "run" }, { "command", tricky } }, RUN_SCRIPT,
+        { "run", from_json<action_run>, Json { { "a", "run" }, { "command", tricky } }, RUN_SCRIPT,
             Json { { "VAXO_CMD", tricky } }, "", R"j({"ok":true,"text":"done (no output)"})j" },
-        { "type", action_type, Json { { "a", "type" }, { "text", tricky } }, TYPE_SCRIPT,
+        { "type", from_json<action_type>, Json { { "a", "type" }, { "text", tricky } }, TYPE_SCRIPT,
             Json { { "VAXO_TEXT", tricky } }, "typed\r\n", R"({"ok":true,"text":"typed"})" },
-        { "keys", action_keys, Json { { "a", "keys" }, { "keys", " Ctrl + T " } }, KEYS_SCRIPT,
+        { "keys", from_json<action_keys>, Json { { "a", "keys" }, { "keys", " Ctrl + T " } }, KEYS_SCRIPT,
             Json { { "VAXO_TEXT", "^t" } }, "pressed", R"({"ok":true,"text":"pressed"})" },
-        { "space", action_keys, Json { { "a", "keys" }, { "keys", "space" } }, KEYS_SCRIPT,
+        { "space", from_json<action_keys>, Json { { "a", "keys" }, { "keys", "space" } }, KEYS_SCRIPT,
             Json { { "VAXO_TEXT", " " } }, "pressed", R"({"ok":true,"text":"pressed"})" },
-        { "media", action_media, Json { { "a", "media" }, { "key", "volup" }, { "times", 80 } }, MEDIA_SCRIPT,
-            Json { { "VAXO_KEY", "175" }, { "VAXO_TIMES", "50" } }, "done", R"({"ok":true,"text":"done"})" },
-        { "focus", action_focus, Json { { "a", "focus" }, { "title", "*Note\"pad*" } }, FOCUS_SCRIPT,
+        { "media", from_json<action_media>, Json { { "a", "media" }, { "key", "volup" }, { "times", 80 } },
+            MEDIA_SCRIPT, Json { { "VAXO_KEY", "175" }, { "VAXO_TIMES", "50" } }, "done",
+            R"({"ok":true,"text":"done"})" },
+        { "focus", from_json<action_focus>, Json { { "a", "focus" }, { "title", "*Note\"pad*" } }, FOCUS_SCRIPT,
             Json { { "VAXO_TEXT", "Notepad" } }, "focused Untitled - Notepad",
             R"({"ok":true,"text":"focused Untitled - Notepad"})" },
     };
@@ -40,7 +42,7 @@ TEST_F(ScriptActionTest, RunShowsAndRunsTheFirst4000CharactersAfterAllow)
     fake.application.answer_dialog(true);
     answer("hello");
     auto context = this->context();
-    EXPECT_EQ(reply(carried_out(context, action_run(context, with_member("run", "command", command)))),
+    EXPECT_EQ(reply(carried_out(context, from_json<action_run>(context, with_member("run", "command", command)))),
         R"({"ok":true,"text":"hello"})");
     ASSERT_EQ(fake.application.dialogs.size(), 1u);
     EXPECT_EQ(shown_body(fake.application.dialogs[0]),
@@ -64,8 +66,9 @@ TEST_F(ScriptActionTest, RunAsksEvenWithConsentOnAndStartsNothingWhenRefused)
         fake.application.dialogs.clear();
         fake.application.answer_dialog(c.answer);
         auto context = this->context();
-        auto const outcome = carried_out(
-            context, action_run(context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})")));
+        auto const outcome = carried_out(context,
+            from_json<action_run>(
+                context, *parse_json(R"({"a":"run","command":"Get-Date","why":"to tell the time"})")));
         EXPECT_EQ(reply(outcome), R"({"error":"you said no to that command","ok":false})");
         ASSERT_EQ(fake.application.dialogs.size(), 1u);
         EXPECT_EQ(fake.application.dialogs[0].title, "Vaxo wants to run a command");
@@ -89,11 +92,11 @@ TEST_F(ScriptActionTest, FailedChecksStartNothingAndAskNothing)
         char const* error;
     };
     Case const cases[] = {
-        { action_run, R"({"a":"run","command":" \t "})", "no command" },
-        { action_type, R"({"a":"type","text":""})", "nothing to type" },
-        { action_keys, R"({"a":"keys","keys":"ctrl+shift+t"})", "that key isn't on Vaxo's list" },
-        { action_media, R"({"a":"media","key":"Play"})", "unknown media key" },
-        { action_focus, R"({"a":"focus","title":"*?*"})", "which window?" },
+        { from_json<action_run>, R"({"a":"run","command":" \t "})", "no command" },
+        { from_json<action_type>, R"({"a":"type","text":""})", "nothing to type" },
+        { from_json<action_keys>, R"({"a":"keys","keys":"ctrl+shift+t"})", "that key isn't on Vaxo's list" },
+        { from_json<action_media>, R"({"a":"media","key":"Play"})", "unknown media key" },
+        { from_json<action_focus>, R"({"a":"focus","title":"*?*"})", "which window?" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.request);
@@ -110,19 +113,19 @@ TEST_F(ScriptActionTest, InputRepliesFollowTheOutput)
 {
     std::string const clixml = "#< CLIXML\r\n<Objs Version=\"1.1.0.1\"><S S=\"Error\">boom</S></Objs>";
     ReplyCase const cases[] = {
-        { "focus not found", action_focus, R"({"a":"focus","title":" Paint "})", "NOTFOUND", "",
+        { "focus not found", from_json<action_focus>, R"({"a":"focus","title":" Paint "})", "NOTFOUND", "",
             R"({"error":"no open window called Paint","ok":false})" },
-        { "focus title holding the marker", action_focus, R"({"a":"focus","title":"Report"})",
+        { "focus title holding the marker", from_json<action_focus>, R"({"a":"focus","title":"Report"})",
             "focused Report NOTFOUND.txt", "", R"({"error":"no open window called Report","ok":false})" },
-        { "serialised errors dropped", action_type, R"({"a":"type","text":"x"})", "typed", clixml,
+        { "serialised errors dropped", from_json<action_type>, R"({"a":"type","text":"x"})", "typed", clixml,
             R"({"ok":true,"text":"typed"})" },
-        { "plain errors appended", action_keys, R"({"a":"keys","keys":"tab"})", "pressed", "Exception: no desktop",
-            R"({"ok":true,"text":"pressed\nException: no desktop"})" },
-        { "errors alone", action_media, R"({"a":"media","key":"mute"})", "", "Exception: no shell",
+        { "plain errors appended", from_json<action_keys>, R"({"a":"keys","keys":"tab"})", "pressed",
+            "Exception: no desktop", R"({"ok":true,"text":"pressed\nException: no desktop"})" },
+        { "errors alone", from_json<action_media>, R"({"a":"media","key":"mute"})", "", "Exception: no shell",
             R"({"ok":true,"text":"Exception: no shell"})" },
-        { "command errors only serialised", action_run, R"({"a":"run","command":"x"})", "", clixml,
+        { "command errors only serialised", from_json<action_run>, R"({"a":"run","command":"x"})", "", clixml,
             R"j({"ok":true,"text":"done (no output)"})j" },
-        { "command output cut", action_run, R"({"a":"run","command":"x"})", repeat("o", 4001), "",
+        { "command output cut", from_json<action_run>, R"({"a":"run","command":"x"})", repeat("o", 4001), "",
             print_json(ok_text(repeat("o", 4000) + "\xE2\x80\xA6 (cut short)")) },
     };
     for (auto const& c : cases)
@@ -132,7 +135,8 @@ TEST_F(ScriptActionTest, InputRepliesFollowTheOutput)
 TEST_F(ScriptActionTest, InputActionsPassAMissingPowerShell)
 {
     standin.hide();
-    Action const actions[] = { action_run, action_type, action_keys, action_media, action_focus };
+    Action const actions[] = { from_json<action_run>, from_json<action_type>, from_json<action_keys>,
+        from_json<action_media>, from_json<action_focus> };
     Json const request = *parse_json(R"({"command":"x","text":"x","keys":"k","key":"play","title":"x"})");
     for (auto const action : actions) {
         fake.application.answer_dialog(true);
@@ -146,7 +150,7 @@ TEST_F(ScriptActionTest, InputActionsPassAMissingPowerShell)
 TEST_F(ScriptActionTest, InputActionsPassATimeOut)
 {
     standin.mode("sleep");
-    auto run = check_focus(with_member("focus", "title", "x"));
+    auto run = check_focus({ .title = "x" });
     ASSERT_TRUE(run);
     run->seconds = 1;
     auto context = this->context();
@@ -168,9 +172,9 @@ TEST_F(ScriptActionTest, AValueWithANulCharacterIsRefusedBeforeAnythingStarts)
         Json request;
     };
     Case const cases[] = {
-        { "run", action_run, with_member("run", "command", "Get-Date" + tail) },
-        { "type", action_type, with_member("type", "text", "a" + tail) },
-        { "focus", action_focus, with_member("focus", "title", "Notepad" + tail) },
+        { "run", from_json<action_run>, with_member("run", "command", "Get-Date" + tail) },
+        { "type", from_json<action_type>, with_member("type", "text", "a" + tail) },
+        { "focus", from_json<action_focus>, with_member("focus", "title", "Notepad" + tail) },
     };
     consent.restore(true);
     for (auto const& c : cases) {

@@ -88,7 +88,7 @@ TEST(RunAction, ChecksTheCommandAndBuildsTheQuestion)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const confirmation = check_run(c.request);
+        auto const confirmation = check_run(read_request<RunRequest>(c.request));
         if (!confirmation) {
             EXPECT_EQ("error: " + confirmation.message(), c.expected);
             continue;
@@ -108,7 +108,8 @@ TEST(RunAction, TheQuestionCannotImitateItsOwnLayoutNorHideWhatRuns)
         + "Remove-Item ~ -Recurse #\xE2\x80\xAE"
           "etaD-teG"
         + "\xE2\x80\x8B";
-    auto const confirmation = check_run(Json { { "a", "run" }, { "command", command }, { "why", fake_layout } });
+    auto const confirmation
+        = check_run(read_request<RunRequest>(Json { { "a", "run" }, { "command", command }, { "why", fake_layout } }));
     ASSERT_TRUE(confirmation);
     EXPECT_EQ(confirmation->question.text,
         "Vaxo wants to check the date.  Command (PowerShell): Get-Date  Only allow it if you're happy with it.   "
@@ -124,7 +125,7 @@ TEST(RunAction, ShowsAndRunsTheFirst4000CharactersWhole)
 {
     // Emoji count as one character each, so the limit never splits one.
     std::string const command = repeat("\xF0\x9F\x98\x80", 4500) + repeat("x", 500);
-    auto const confirmation = check_run(with_member("run", "command", command));
+    auto const confirmation = check_run(read_request<RunRequest>(with_member("run", "command", command)));
     ASSERT_TRUE(confirmation);
     std::string const first = repeat("\xF0\x9F\x98\x80", 4000);
     EXPECT_EQ(confirmation->command, first);
@@ -162,7 +163,7 @@ TEST(TypeAction, TakesTheFirst3000CharactersUnchanged)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const run = check_type(c.request);
+        auto const run = check_type(read_request<TypeRequest>(c.request));
         EXPECT_EQ(described(run), c.expected);
         if (run) {
             EXPECT_EQ(run->script, TYPE_SCRIPT);
@@ -201,7 +202,7 @@ TEST(KeysAction, LooksUpTheNormalisedName)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.keys.dump());
-        auto const run = check_keys(with_member("keys", "keys", c.keys));
+        auto const run = check_keys(read_request<KeysRequest>(with_member("keys", "keys", c.keys)));
         EXPECT_EQ(described(run), c.expected);
         if (run) {
             EXPECT_EQ(run->script, KEYS_SCRIPT);
@@ -209,7 +210,7 @@ TEST(KeysAction, LooksUpTheNormalisedName)
         }
     }
     // Lower-casing is the full Unicode one: the Kelvin sign becomes the letter k.
-    EXPECT_EQ(described(check_keys(with_member("keys", "keys", "\u212A"))), "VAXO_TEXT=k;");
+    EXPECT_EQ(described(check_keys(read_request<KeysRequest>(with_member("keys", "keys", "\u212A")))), "VAXO_TEXT=k;");
 }
 
 TEST(MediaAction, ReadsTheKeyExactlyAndCountsPresses)
@@ -256,7 +257,7 @@ TEST(MediaAction, ReadsTheKeyExactlyAndCountsPresses)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const run = check_media(c.request);
+        auto const run = check_media(read_request<MediaRequest>(c.request));
         EXPECT_EQ(described(run), c.expected);
         if (run) {
             EXPECT_EQ(run->script, MEDIA_SCRIPT);
@@ -292,7 +293,7 @@ TEST(FocusAction, KeepsAtMost80CharactersOfTheTitle)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const run = check_focus(with_member("focus", "title", c.title));
+        auto const run = check_focus(read_request<FocusRequest>(with_member("focus", "title", c.title)));
         EXPECT_EQ(described(run), c.expected);
         if (run) {
             EXPECT_EQ(run->script, FOCUS_SCRIPT);

@@ -1,6 +1,7 @@
 // Files that an unpacked archive or the page's own download leave in the user's folders, under
 // names that say nothing of what they are: a program is never handed to the opener, whatever its
 // name, by open_path or by the "open" of a write; the kinds of file that open keep opening.
+#include "actions/dispatch.h"
 #include "actions/file_actions.h"
 
 #include "action_test_support.h"
@@ -49,7 +50,7 @@ TEST_F(PlantedFiles, AProgramIsNeverOpenedWhateverItsName)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
         write_file(c.path, c.bytes);
-        EXPECT_EQ(error(action_open_path(context, { { "path", c.path.string() } })), NO_PROGRAMS);
+        EXPECT_EQ(error(from_json<action_open_path>(context, { { "path", c.path.string() } })), NO_PROGRAMS);
     }
     EXPECT_TRUE(platform.opener.opened_paths.empty());
 }
@@ -74,10 +75,11 @@ TEST_F(PlantedFiles, DocumentsThatShareAContainerWithProgramsKeepOpening)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.path);
         write_file(c.path, c.bytes);
-        EXPECT_EQ(ok(action_open_path(context, { { "path", c.path.string() } })), "opened " + c.path.string());
+        EXPECT_EQ(
+            ok(from_json<action_open_path>(context, { { "path", c.path.string() } })), "opened " + c.path.string());
         expected.push_back(c.path.string());
     }
-    EXPECT_EQ(ok(action_open_path(context, { { "path", (home / "Pictures").string() } })),
+    EXPECT_EQ(ok(from_json<action_open_path>(context, { { "path", (home / "Pictures").string() } })),
         "opened " + (home / "Pictures").string());
     expected.push_back((home / "Pictures").string());
     EXPECT_EQ(platform.opener.opened_paths, expected);
@@ -101,14 +103,14 @@ TEST_F(PlantedFiles, AFileThatIsAProgramAfterAWriteIsWrittenButNotOpened)
         std::string reply;
     };
     Case const cases[] = {
-        { "write", { { "name", "notes.txt" }, { "content", program_text }, { "open", true } }, action_write_file,
-            "rewrote " + (vaxo_folder() / "notes.txt").string() },
-        { "append", { { "name", "log.txt" }, { "text", "x" }, { "open", true } }, action_append_file,
+        { "write", { { "name", "notes.txt" }, { "content", program_text }, { "open", true } },
+            from_json<action_write_file>, "rewrote " + (vaxo_folder() / "notes.txt").string() },
+        { "append", { { "name", "log.txt" }, { "text", "x" }, { "open", true } }, from_json<action_append_file>,
             "added to " + (vaxo_folder() / "log.txt").string() },
         { "append by path",
             { { "path", (home / "Desktop" / "list.md").string() }, { "text", "- x" }, { "open", true } },
-            action_append_file, "added to " + (home / "Desktop" / "list.md").string() },
-        { "create", { { "name", "new.txt" }, { "content", elf_text }, { "open", true } }, action_create_file,
+            from_json<action_append_file>, "added to " + (home / "Desktop" / "list.md").string() },
+        { "create", { { "name", "new.txt" }, { "content", elf_text }, { "open", true } }, from_json<action_create_file>,
             "saved " + (vaxo_folder() / "new.txt").string() },
     };
     for (auto const& c : cases) {
@@ -119,8 +121,9 @@ TEST_F(PlantedFiles, AFileThatIsAProgramAfterAWriteIsWrittenButNotOpened)
     EXPECT_TRUE(platform.opener.opened_paths.empty());
 
     // The same writes of text open as before.
-    EXPECT_TRUE(ok(action_write_file(context, { { "name", "notes.txt" }, { "content", "MZ" }, { "open", true } }))
-                    .starts_with("rewrote "));
+    EXPECT_TRUE(
+        ok(from_json<action_write_file>(context, { { "name", "notes.txt" }, { "content", "MZ" }, { "open", true } }))
+            .starts_with("rewrote "));
     EXPECT_EQ(platform.opener.opened_paths, std::vector<std::string> { (vaxo_folder() / "notes.txt").string() });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "action_state.h"
 #include "actions/action.h"
 #include "actions/action_worker.h"
 #include "fake_platform.h"
@@ -21,9 +22,10 @@ namespace vaxo::actions {
 
 // A fake orb, a consent whose file lies in a temporary folder, and a tray item: what a "pc" request
 // reaches. Waits for every request thread before letting them go.
-class RequestFixture : public ::testing::Test {
+class RequestFixture : public ::testing::Test, protected testing::ActionState {
 protected:
-    RequestFixture()
+    explicit RequestFixture(std::size_t powershell_limit = powershell_process_limit())
+        : ActionState(powershell_limit)
     {
         fake.folders.app_data = folder.path() / "app-data";
         consent_file = *fake.folders.app_data / "pc-allowed.txt";
@@ -44,18 +46,7 @@ protected:
         threads.wait_until_idle();
     }
 
-    ActionContext context()
-    {
-        return ActionContext { .windows = fake.windows,
-            .application = fake.application,
-            .opener = fake.opener,
-            .folders = fake.folders,
-            .consent = consent,
-            .consent_question = consent_question,
-            .questions = questions,
-            .file_write_lock = file_write_lock,
-            .powershell = *turns };
-    }
+    ActionContext context() { return ActionState::context(fake.parts()); }
 
     void send(std::string_view argument) { on_pc_command(threads, context(), argument); }
 
@@ -121,14 +112,6 @@ protected:
     // The request threads reach the fake and the consent file: both outlive them.
     testing::TempFolder folder { "vaxo-actions-" };
     testing::FakePlatform fake;
-    PcConsent consent;
-    QuestionGate questions;
-    std::mutex file_write_lock;
-    ActionThreads threads;
-    ConsentQuestion consent_question { threads };
-    PowerShellSlots powershell { questions, threads };
-    // The slots the requests take their PowerShell turns from; a test may hand them others.
-    PowerShellSlots* turns = &powershell;
     std::shared_ptr<testing::FakeApplication::FakeMenuItem> item;
     std::filesystem::path consent_file;
 };

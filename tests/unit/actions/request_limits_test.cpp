@@ -21,7 +21,8 @@ namespace {
     // and, until release(), staying alive: each keys request then holds its PowerShell turn.
     class RequestLimits : public RequestFixture {
     protected:
-        RequestLimits()
+        explicit RequestLimits(std::size_t powershell_limit = powershell_process_limit())
+            : RequestFixture(powershell_limit)
         {
             consent.restore(true);
             standin.mode("write");
@@ -69,14 +70,15 @@ namespace {
     // Slots for every request thread, so that each keys request holds its thread while its run lasts.
     class RequestThreadLimits : public RequestLimits {
     protected:
-        RequestThreadLimits() { turns = &wide; }
+        RequestThreadLimits()
+            : RequestLimits(MAX_REQUEST_THREADS)
+        {
+        }
         ~RequestThreadLimits() override
         {
             release();
             threads.wait_until_idle();
         }
-
-        PowerShellSlots wide { questions, threads, MAX_REQUEST_THREADS };
     };
 
     TEST_F(RequestThreadLimits, RequestsBeyondTheThreadsWaitAndBeyondTheWaitListAreAnsweredAtOnce)
@@ -85,7 +87,7 @@ namespace {
         std::size_t const taken = MAX_REQUEST_THREADS + MAX_WAITING_REQUESTS;
         for (std::size_t i = 0; i < taken; ++i)
             send(keys("k" + std::to_string(i)));
-        ASSERT_TRUE(testing::eventually([&] { return wide.running() == MAX_REQUEST_THREADS; }));
+        ASSERT_TRUE(testing::eventually([&] { return powershell.running() == MAX_REQUEST_THREADS; }));
         EXPECT_EQ(threads.threads(), MAX_REQUEST_THREADS);
         EXPECT_EQ(threads.running(), taken);
         EXPECT_TRUE(replies().empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "action_state.h"
 #include "action_test_support.h"
 #include "actions/action.h"
 #include "actions/action_threads.h"
@@ -73,7 +74,7 @@ struct OrbPlatform {
 
 // The stand-in powershell.exe in its "record" mode: every run it receives is kept as one JSON line
 // with its decoded script and its VAXO_ variables, and it answers with the output the test sets.
-class ScriptActionTest : public ::testing::Test {
+class ScriptActionTest : public ::testing::Test, protected testing::ActionState {
 protected:
     ScriptActionTest()
     {
@@ -106,8 +107,7 @@ protected:
 
     ActionContext context()
     {
-        return ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, consent_question,
-            questions, file_write_lock, powershell };
+        return ActionState::context({ fake.windows, fake.application, fake.opener, fake.folders });
     }
 
     // Runs the case's action (a dialog is answered "Allow") and checks that the stand-in received
@@ -137,12 +137,6 @@ protected:
 
     testing::StandinPowerShell standin;
     OrbPlatform fake;
-    PcConsent consent;
-    QuestionGate questions;
-    std::mutex file_write_lock;
-    ActionThreads threads;
-    ConsentQuestion consent_question { threads };
-    PowerShellSlots powershell { questions, threads };
 };
 
 }

@@ -1,3 +1,4 @@
+#include "actions/dispatch.h"
 #include "actions/system_actions.h"
 
 #include "action_test_support.h"
@@ -53,15 +54,9 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FakePlatform platform;
-        PcConsent consent;
-        QuestionGate questions;
-        std::mutex file_write_lock;
-        ActionThreads threads;
-        ConsentQuestion consent_question { threads };
-        PowerShellSlots powershell { questions, threads };
-        ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-            consent_question, questions, file_write_lock, powershell };
-        auto const outcome = action_open_url(context, with_member("open_url", "url", c.url));
+        testing::ActionState state;
+        ActionContext context = state.context(platform.parts());
+        auto const outcome = from_json<action_open_url>(context, with_member("open_url", "url", c.url));
         if (c.opened) {
             EXPECT_EQ(reply(outcome), print_json(ok_text("opened " + c.url)));
             EXPECT_EQ(platform.opener.opened, std::vector<std::string> { c.url });
@@ -75,22 +70,16 @@ TEST(OpenUrl, OpensOnlyWebLinksUpTo2000Bytes)
 TEST(OpenUrl, RefusesMembersOfOtherTypesAndPassesTheShellsError)
 {
     testing::FakePlatform platform;
-    PcConsent consent;
-    QuestionGate questions;
-    std::mutex file_write_lock;
-    ActionThreads threads;
-    ConsentQuestion consent_question { threads };
-    PowerShellSlots powershell { questions, threads };
-    ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-        consent_question, questions, file_write_lock, powershell };
+    testing::ActionState state;
+    ActionContext context = state.context(platform.parts());
     for (auto const& url : { Json(42), Json::array({ "https://example.com" }), Json(nullptr) }) {
         SCOPED_TRACE(url.dump());
-        EXPECT_FALSE(action_open_url(context, with_member("open_url", "url", url)));
+        EXPECT_FALSE(from_json<action_open_url>(context, with_member("open_url", "url", url)));
     }
     EXPECT_TRUE(platform.opener.opened.empty());
 
     platform.opener.fail_shell = true;
-    EXPECT_EQ(reply(action_open_url(context, with_member("open_url", "url", "https://example.com"))),
+    EXPECT_EQ(reply(from_json<action_open_url>(context, with_member("open_url", "url", "https://example.com"))),
         R"({"error":"shell failed","ok":false})");
 }
 
@@ -98,14 +87,14 @@ TEST_F(ScriptActionTest, SystemActionsHandTheirScriptAndValuesOverWhole)
 {
     std::string const report = "Windows: Microsoft Windows 11 Pro (10.0.22631)\nComputer: DESK";
     WholeRunCase const cases[] = {
-        { "alias", action_open_app, Json { { "a", "open_app" }, { "name", " Edge " } }, OPEN_APP_SCRIPT,
+        { "alias", from_json<action_open_app>, Json { { "a", "open_app" }, { "name", " Edge " } }, OPEN_APP_SCRIPT,
             Json { { "VAXO_TARGET", "msedge" }, { "VAXO_NAME", " Edge " } }, "opened  Edge ",
             R"({"ok":true,"text":"opened  Edge"})" },
-        { "own name", action_open_app, Json { { "a", "open_app" }, { "name", "Tom's Notes & More" } }, OPEN_APP_SCRIPT,
-            Json { { "VAXO_TARGET", "tom's notes & more" }, { "VAXO_NAME", "Tom's Notes & More" } },
+        { "own name", from_json<action_open_app>, Json { { "a", "open_app" }, { "name", "Tom's Notes & More" } },
+            OPEN_APP_SCRIPT, Json { { "VAXO_TARGET", "tom's notes & more" }, { "VAXO_NAME", "Tom's Notes & More" } },
             "opened Tom's Notes & More", R"({"ok":true,"text":"opened Tom's Notes & More"})" },
-        { "info", action_info, Json { { "a", "info" }, { "name", "ignored" } }, INFO_SCRIPT, Json::object(), report,
-            print_json(ok_text(report)) },
+        { "info", from_json<action_info>, Json { { "a", "info" }, { "name", "ignored" } }, INFO_SCRIPT, Json::object(),
+            report, print_json(ok_text(report)) },
     };
     for (auto const& c : cases)
         expect_whole_run(c);
@@ -114,15 +103,15 @@ TEST_F(ScriptActionTest, SystemActionsHandTheirScriptAndValuesOverWhole)
 TEST_F(ScriptActionTest, SystemRepliesFollowTheOutput)
 {
     ReplyCase const cases[] = {
-        { "no such app", action_open_app, R"({"a":"open_app","name":"  Zed "})", "NOTFOUND", "",
+        { "no such app", from_json<action_open_app>, R"({"a":"open_app","name":"  Zed "})", "NOTFOUND", "",
             R"({"error":"couldn't find an app called   Zed ","ok":false})" },
-        { "marker after other output", action_open_app, R"({"a":"open_app","name":"zed"})", "x\nNOTFOUND", "",
-            R"({"error":"couldn't find an app called zed","ok":false})" },
-        { "bad name", action_open_app, R"({"a":"open_app","name":"cmd.exe"})", "opened", "",
+        { "marker after other output", from_json<action_open_app>, R"({"a":"open_app","name":"zed"})", "x\nNOTFOUND",
+            "", R"({"error":"couldn't find an app called zed","ok":false})" },
+        { "bad name", from_json<action_open_app>, R"({"a":"open_app","name":"cmd.exe"})", "opened", "",
             R"({"error":"I can only open apps by their name","ok":false})" },
-        { "long report", action_info, R"({"a":"info"})", repeat("r", 4001), "",
+        { "long report", from_json<action_info>, R"({"a":"info"})", repeat("r", 4001), "",
             print_json(ok_text(repeat("r", 4000) + "\xE2\x80\xA6 (cut short)")) },
-        { "empty report", action_info, R"({"a":"info"})", "", "", R"({"ok":true,"text":""})" },
+        { "empty report", from_json<action_info>, R"({"a":"info"})", "", "", R"({"ok":true,"text":""})" },
     };
     for (auto const& c : cases)
         expect_reply(c);
@@ -154,7 +143,8 @@ TEST_F(ScriptActionTest, ScreenshotRestoresAVisibleOrbWhateverTheCaptureGives)
         answer(c.out, c.err);
         auto context = this->context();
         EXPECT_EQ(
-            reply(carried_out(context, action_screenshot(context, *parse_json(R"({"a":"screenshot"})")))), c.reply);
+            reply(carried_out(context, from_json<action_screenshot>(context, *parse_json(R"({"a":"screenshot"})")))),
+            c.reply);
         auto const received = runs();
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0]["script"], std::string(SCRIPT_PREFIX) + std::string(SCREENSHOT_SCRIPT));
@@ -173,7 +163,7 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
     (void)fake.windows.window_hide("orb");
     fake.windows.changes.clear();
     auto context = this->context();
-    EXPECT_TRUE(carried_out(context, action_screenshot(context, Json::object())));
+    EXPECT_TRUE(carried_out(context, from_json<action_screenshot>(context, Json::object())));
     ASSERT_EQ(fake.windows.changes.size(), 1u);
     EXPECT_FALSE(fake.windows.changes[0].visible);
     EXPECT_FALSE(fake.windows.window("orb").visible);
@@ -182,9 +172,8 @@ TEST_F(ScriptActionTest, ScreenshotLeavesAHiddenOrbHidden)
 TEST_F(ScriptActionTest, ScreenshotWithoutItsWindowStillCaptures)
 {
     answer(std::string(SMALL_JPEG_BASE64));
-    auto context = ActionContext { fake.windows, fake.application, fake.opener, fake.folders, consent, consent_question,
-        questions, file_write_lock, powershell, "gone" };
-    EXPECT_TRUE(carried_out(context, action_screenshot(context, Json::object())));
+    auto context = ActionState::context({ fake.windows, fake.application, fake.opener, fake.folders }, "gone");
+    EXPECT_TRUE(carried_out(context, from_json<action_screenshot>(context, Json::object())));
     EXPECT_EQ(runs().size(), 1u);
     EXPECT_TRUE(fake.windows.window("orb").visible);
 }
@@ -205,7 +194,7 @@ TEST_F(ScriptActionTest, ScreenshotRestoresTheOrbAfterATimeOut)
 TEST_F(ScriptActionTest, SystemActionsPassAMissingPowerShell)
 {
     standin.hide();
-    Action const actions[] = { action_open_app, action_info, action_screenshot };
+    Action const actions[] = { from_json<action_open_app>, from_json<action_info>, from_json<action_screenshot> };
     for (auto const action : actions) {
         auto context = this->context();
         auto const outcome = carried_out(context, action(context, *parse_json(R"({"name":"edge"})")));

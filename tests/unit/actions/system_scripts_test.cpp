@@ -77,7 +77,7 @@ TEST(OpenApp, TurnsNamesIntoTargets)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        auto const run = check_open_app(with_member("open_app", "name", c.app));
+        auto const run = check_open_app(read_request<OpenAppRequest>(with_member("open_app", "name", c.app)));
         if (!run) {
             EXPECT_EQ(run.message(), "I can only open apps by their name");
             EXPECT_EQ(c.expected, "error");

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "action_state.h"
 #include "actions/action.h"
-#include "actions/action_threads.h"
 #include "fake_platform.h"
 #include "file_text.h"
 #include "temp_folder.h"
@@ -51,15 +51,8 @@ protected:
     std::filesystem::path home;
     std::filesystem::path outside;
     FakePlatform platform;
-    actions::PcConsent consent;
-    actions::QuestionGate questions;
-    std::mutex file_write_lock;
-    // File actions run no PowerShell and ask nothing: the threads and turns only complete the context.
-    actions::ActionThreads request_threads;
-    actions::ConsentQuestion consent_question { request_threads };
-    actions::PowerShellSlots powershell { questions, request_threads };
-    actions::ActionContext context { platform.windows, platform.application, platform.opener, platform.folders, consent,
-        consent_question, questions, file_write_lock, powershell };
+    ActionState action_state;
+    actions::ActionContext context = action_state.context(platform.parts());
 };
 
 }
