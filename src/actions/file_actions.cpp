@@ -1,10 +1,12 @@
 #include "actions/file_actions.h"
 
+#include "actions/file_kinds.h"
 #include "actions/file_search.h"
-#include "actions/file_utils.h"
 #include "actions/line_ends.h"
+#include "actions/user_paths.h"
 #include "os/checked_files.h"
 #include "os/fs.h"
+#include "support/file_names.h"
 #include "support/numbered_name.h"
 #include "support/path_parts.h"
 #include "support/path_text.h"
@@ -158,8 +160,8 @@ ActionOutcome action_write_file(ActionContext& context, WriteFileRequest const& 
         return rewrite.error();
     auto const& file = rewrite->file();
     auto folder = app_documents_folder(context.folders);
-    auto const canonical_folder = canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
-    if (!path_starts_with_folder(canonical_folder, file))
+    auto const canonical_folder = os::canonical_or_none(folder ? std::optional(*folder) : std::nullopt);
+    if (!os::path_starts_with_folder(canonical_folder, file))
         return make_error(ONLY_REWRITES_APP_FOLDER);
     if (!is_writable_text(file_extension(file)))
         return make_error(ONLY_WRITES_TEXT);

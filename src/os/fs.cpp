@@ -1,6 +1,7 @@
 #include "os/fs.h"
 
 #include "support/ascii.h"
+#include "support/path_parts.h"
 
 #include <atomic>
 #include <random>
@@ -78,6 +79,29 @@ void remove_replace_leftovers(std::filesystem::path const& folder, Subfolders su
     });
     for (auto const& subfolder : below)
         remove_replace_leftovers(subfolder, subfolders);
+}
+
+std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesystem::path> const& path)
+{
+    if (!path)
+        return std::nullopt;
+    auto canonical = canonicalize_path(*path);
+    if (!canonical)
+        return std::nullopt;
+    return std::move(canonical).value();
+}
+
+bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path)
+{
+    if (!folder)
+        return false;
+    return path_is_inside(NativeStringView(folder->native()), NativeStringView(path.native()), NATIVE_PATH_STYLE);
+}
+
+bool canonical_path_is_inside(std::filesystem::path const& folder, std::filesystem::path const& path)
+{
+    auto const canonical = canonical_or_none(path);
+    return canonical && path_starts_with_folder(canonical_or_none(folder), *canonical);
 }
 
 }

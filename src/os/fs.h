@@ -20,6 +20,16 @@ std::string os_error_text(int code);
 // file system stores; elsewhere the resolved absolute path. Fails when the path does not exist.
 Result<std::filesystem::path> canonicalize_path(std::filesystem::path const& path);
 
+// The canonical path, or none when absent or when it cannot be canonicalised.
+std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesystem::path> const& path);
+
+// path_is_inside in the system's own path style; false when the folder is absent.
+bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path);
+
+// True when `path`, its links resolved, lies inside `folder`, its links resolved; false when either
+// cannot be canonicalised (it does not exist, say).
+bool canonical_path_is_inside(std::filesystem::path const& folder, std::filesystem::path const& path);
+
 }
 
 namespace vaxo::os {

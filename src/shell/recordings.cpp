@@ -1,7 +1,8 @@
 #include "shell/recordings.h"
 
-#include "actions/file_utils.h"
+#include "os/fs.h"
 #include "shell/window_labels.h"
+#include "support/file_names.h"
 #include "support/json.h"
 #include "support/numbered_name.h"
 #include "support/page_call.h"
@@ -41,7 +42,7 @@ namespace {
         auto const path = path_from_text(name);
         if (name.empty() || !path.is_absolute())
             return false;
-        return actions::canonical_path_is_inside(folder, path);
+        return os::canonical_path_is_inside(folder, path);
     }
 
 }
@@ -76,9 +77,9 @@ bool on_orb_download_requested(AppState& state, platform::DownloadRequested& dow
         return true;
     auto const proposed = download.destination.filename();
     std::string const name = proposed.empty() ? std::string(DEFAULT_RECORDING_NAME) : path_text(proposed);
-    std::string base = actions::sanitize_file_name(name);
+    std::string base = sanitize_file_name(name);
     // A device's name would send the download to the device.
-    if (base.empty() || !actions::check_file_name(base))
+    if (base.empty() || !check_file_name(base))
         base = DEFAULT_RECORDING_NAME;
     auto& names = state.download_names;
     auto const chosen = first_free_name(*folder, base,

@@ -1,6 +1,6 @@
 #include "shell/setup.h"
 
-#include "actions/file_utils.h"
+#include "actions/user_paths.h"
 #include "shell/main_window.h"
 #include "shell/orb_window.h"
 #include "shell/state_files.h"

@@ -13,7 +13,7 @@
 #include "actions/consent.h"
 #include "actions/dispatch.h"
 #include "actions/file_actions.h"
-#include "actions/file_utils.h"
+#include "actions/user_paths.h"
 #include "context/app_context.h"
 #include "fake_platform.h"
 #include "interrupted_writes.h"

@@ -1,4 +1,4 @@
-#include "actions/file_utils.h"
+#include "support/file_names.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     std::string_view const input(reinterpret_cast<char const*>(data), size);
-    std::string const name = vaxo::actions::sanitize_file_name(input);
+    std::string const name = vaxo::sanitize_file_name(input);
     if (!vaxo::is_valid_utf8(name) || vaxo::count_chars(name) > 80)
         std::abort();
     if (name.empty())

@@ -1,8 +1,9 @@
 // Names and contents as Windows itself reads them: the rules on a file's kind see the name the
 // system resolved, and a program is told by its content whatever its name.
-#include "actions/file_utils.h"
+#include "actions/user_paths.h"
 #include "os/checked_files.h"
 #include "os/fs.h"
+#include "support/file_names.h"
 #include "support/path_parts.h"
 #include "support/path_text.h"
 
@@ -46,13 +47,13 @@ TEST(WindowsFileNames, DevicesAndStreamsAreRefusedBeforeTheSystemIsAsked)
         std::string_view error;
     };
     Case const cases[] = {
-        { L"CON", actions::DEVICE_NAME },
-        { L"nul.txt", actions::DEVICE_NAME },
-        { L"COM1.md", actions::DEVICE_NAME },
-        { L"LPT1 .txt", actions::DEVICE_NAME },
-        { L"CONOUT$", actions::DEVICE_NAME },
-        { L"file.txt:evil.exe", actions::STREAM_NAME },
-        { L"file.txt::$DATA", actions::STREAM_NAME },
+        { L"CON", DEVICE_NAME },
+        { L"nul.txt", DEVICE_NAME },
+        { L"COM1.md", DEVICE_NAME },
+        { L"LPT1 .txt", DEVICE_NAME },
+        { L"CONOUT$", DEVICE_NAME },
+        { L"file.txt:evil.exe", STREAM_NAME },
+        { L"file.txt::$DATA", STREAM_NAME },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(path_text(c.name));

@@ -3,7 +3,7 @@
 // ends.
 #include "actions/dispatch.h"
 #include "actions/file_actions.h"
-#include "actions/file_utils.h"
+#include "actions/file_kinds.h"
 
 #include "action_test_support.h"
 #include "file_replies.h"

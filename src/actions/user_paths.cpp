@@ -1,13 +1,8 @@
-#include "actions/file_utils.h"
+#include "actions/user_paths.h"
 
 #include "os/fs.h"
-#include "support/path_parts.h"
+#include "support/file_names.h"
 #include "support/path_text.h"
-#include "support/unicode.h"
-#include "support/utf8.h"
-#include "support/windows_names.h"
-
-#include <algorithm>
 
 namespace vaxo::actions {
 
@@ -18,30 +13,14 @@ namespace {
     constexpr std::string_view WHICH_FILE = "which file? (give its path or name)";
     constexpr std::string_view NO_DOCUMENTS = "couldn't find your Documents folder";
     constexpr std::string_view APP_FOLDER_NAME = "Vaxo";
-    constexpr std::size_t MAX_NAME_CHARS = 80;
 
     // The folder itself may be a link or a junction to anywhere; everything made or rewritten in it
     // must stay in the user's Documents.
     bool lies_in_documents(std::filesystem::path const& documents, std::filesystem::path const& folder)
     {
-        return canonical_path_is_inside(documents, folder);
+        return os::canonical_path_is_inside(documents, folder);
     }
 
-    bool is_kept_punctuation(char32_t c)
-    {
-        return c == U' ' || c == U'-' || c == U'_' || c == U'.' || c == U'(' || c == U')';
-    }
-
-}
-
-bool extension_in(std::span<std::string_view const> list, std::string_view extension)
-{
-    return std::find(list.begin(), list.end(), extension) != list.end();
-}
-
-bool is_writable_text(std::string_view extension)
-{
-    return extension_in(TEXT_EXTENSIONS, extension) && !extension_in(READ_ONLY_TEXT_EXTENSIONS, extension);
 }
 
 Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::string const& path_text_in)
@@ -59,8 +38,8 @@ Result<os::CheckedPath> resolve_user_path(platform::Folders& folders, std::strin
     auto target = os::resolve_checked_path(given);
     if (!target)
         return make_error(DOESNT_EXIST);
-    auto const root = canonical_or_none(home).value_or(*home);
-    if (!path_starts_with_folder(root, target->path))
+    auto const root = os::canonical_or_none(home).value_or(*home);
+    if (!os::path_starts_with_folder(root, target->path))
         return make_error(OUTSIDE_USER_FOLDER);
     // A link may lead to such a name.
     if (auto named = check_file_name(path_text(target->path.filename())); !named)
@@ -96,12 +75,12 @@ Result<TargetFile> resolve_target_file(platform::Folders& folders, FileTarget co
 bool lies_in_user_folders(platform::Folders& folders, std::filesystem::path const& canonical)
 {
     auto const home = folders.known_folder(KnownFolder::profile);
-    if (path_starts_with_folder(canonical_or_none(home), canonical))
+    if (os::path_starts_with_folder(os::canonical_or_none(home), canonical))
         return true;
     auto const documents = folders.known_folder(KnownFolder::documents);
     if (!documents)
         return false;
-    return path_starts_with_folder(canonical_or_none(*documents / path_from_text(APP_FOLDER_NAME)), canonical);
+    return os::path_starts_with_folder(os::canonical_or_none(*documents / path_from_text(APP_FOLDER_NAME)), canonical);
 }
 
 Result<std::filesystem::path> app_documents_folder(platform::Folders& folders)
@@ -125,60 +104,6 @@ void remove_file_action_leftovers(platform::Folders& folders)
     auto const folder = *documents / path_from_text(APP_FOLDER_NAME);
     if (lies_in_documents(*documents, folder))
         os::remove_replace_leftovers(folder, os::Subfolders::include);
-}
-
-std::string sanitize_file_name(std::string_view text)
-{
-    std::string kept;
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size() && count < MAX_NAME_CHARS;) {
-        std::size_t const start = pos;
-        auto const c = next_code_point(text, pos);
-        if (!c || !(is_alphanumeric(*c) || is_kept_punctuation(*c)))
-            continue;
-        kept.append(text.substr(start, pos - start));
-        ++count;
-    }
-    std::string name = trim(kept);
-    std::size_t const begin = name.find_first_not_of('.');
-    if (begin == std::string::npos)
-        return {};
-    // Windows drops the dots and blanks at the end of a name; what is left here is the name the
-    // file gets, on every system, and the one replies show.
-    return std::string(name_as_windows_keeps(std::string_view(name).substr(begin)));
-}
-
-Status check_file_name(std::string_view name)
-{
-    if (names_windows_stream(name))
-        return make_error(STREAM_NAME);
-    if (is_windows_device_name(name))
-        return make_error(DEVICE_NAME);
-    return {};
-}
-
-bool path_starts_with_folder(std::optional<std::filesystem::path> const& folder, std::filesystem::path const& path)
-{
-    if (!folder)
-        return false;
-    return path_is_inside(
-        os::NativeStringView(folder->native()), os::NativeStringView(path.native()), NATIVE_PATH_STYLE);
-}
-
-bool canonical_path_is_inside(std::filesystem::path const& folder, std::filesystem::path const& path)
-{
-    auto const canonical = canonical_or_none(path);
-    return canonical && path_starts_with_folder(canonical_or_none(folder), *canonical);
-}
-
-std::optional<std::filesystem::path> canonical_or_none(std::optional<std::filesystem::path> const& path)
-{
-    if (!path)
-        return std::nullopt;
-    auto canonical = os::canonicalize_path(*path);
-    if (!canonical)
-        return std::nullopt;
-    return std::move(canonical).value();
 }
 
 }
