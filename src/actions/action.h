@@ -1,7 +1,7 @@
 #pragma once
 
+#include "actions/consent_choice.h"
 #include "actions/consent_question.h"
-#include "actions/pc_consent.h"
 #include "actions/powershell_slots.h"
 #include "actions/question_gate.h"
 #include "actions/requests.h"

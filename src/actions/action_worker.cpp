@@ -1,6 +1,6 @@
 #include "actions/action_worker.h"
 
-#include "actions/consent.h"
+#include "actions/consent_question.h"
 #include "actions/dispatch.h"
 #include "support/page_call.h"
 #include "support/utf8.h"

@@ -1,13 +1,28 @@
 #pragma once
 
 #include "os/thread.h"
+#include "support/result.h"
 
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+// The consent question: asked while "Let Vaxo use this PC" is off, once for all the requests that
+// come while it is open. The choice itself is kept by PcConsent (consent_choice.h).
 namespace vaxo::actions {
+
+struct ActionContext;
+
+inline constexpr std::string_view CONSENT_TITLE = "Let Vaxo use this PC?";
+inline constexpr std::string_view CONSENT_MESSAGE
+    = "Vaxo would like to use this computer for you: open apps and websites, type, take screenshots when you ask, "
+      "check your PC, and find, read and create files in your own folders.\n\n"
+      "Anything else (a PowerShell command) is shown to you first, every time.\n\n"
+      "You can switch this off any time: right-click Vaxo's tray icon and untick \"Let Vaxo use this PC\".";
+inline constexpr std::string_view DENIED = "denied";
 
 // At most this many requests wait for the answer to the consent question; beyond it a request is
 // answered at once with TOO_MANY_REQUESTS. A waiting request holds no thread, only its text, which
@@ -54,5 +69,17 @@ private:
     bool m_asking = false;
     std::vector<Waiter> m_waiters;
 };
+
+// What a request that waited for the consent answer does with it, on the thread it is resumed on:
+// its own copy of the context, and no error, DENIED or TOO_MANY_REQUESTS.
+using ConsentWaiter = std::function<void(ActionContext&, Status)>;
+
+// The first step of every request. With consent on it passes at once. Otherwise the first request
+// asks, stores the answer and passes or fails with DENIED on a refusal; a request that comes while
+// that question is open waits for its answer, holding no thread, and `when_answered` goes on with it
+// later, on another request thread. Fails with TOO_MANY_REQUESTS, asking nothing, when the question
+// cannot be asked or too many wait for it. None when the caller stops here: it waits, or no answer
+// can ever come (the request is then marked unanswerable, and so are those that waited).
+std::optional<Status> consent_gate(ActionContext& context, ConsentWaiter const& when_answered);
 
 }

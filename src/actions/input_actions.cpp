@@ -1,6 +1,6 @@
 #include "actions/input_actions.h"
 
-#include "actions/consent.h"
+#include "actions/ask_user.h"
 
 namespace vaxo::actions {
 

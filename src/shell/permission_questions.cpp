@@ -1,6 +1,6 @@
 #include "shell/permission_questions.h"
 
-#include "actions/consent.h"
+#include "actions/ask_user.h"
 #include "shell/page_hooks.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "shell/tray_menu.h"
 
-#include "actions/pc_consent.h"
+#include "actions/consent_choice.h"
 #include "shell/main_window.h"
 #include "shell/orb_placement.h"
 #include "shell/quit.h"

@@ -10,7 +10,7 @@
 // <folder> holds "home" (the profile, with "Documents"), "appdata" (the application-data folder)
 // and the log. The test reads interrupted_writes.h for what each step writes.
 
-#include "actions/consent.h"
+#include "actions/consent_question.h"
 #include "actions/dispatch.h"
 #include "actions/file_actions.h"
 #include "actions/user_paths.h"

@@ -1,6 +1,6 @@
 #include "action_state.h"
 #include "actions/action_worker.h"
-#include "actions/consent.h"
+#include "actions/consent_question.h"
 #include "qt/message_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt_test_support.h"

@@ -1,6 +1,6 @@
 #include "actions/action_worker.h"
 
-#include "actions/consent.h"
+#include "actions/consent_question.h"
 #include "request_fixture.h"
 
 #include <gtest/gtest.h>

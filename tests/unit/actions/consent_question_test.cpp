@@ -1,4 +1,4 @@
-#include "actions/consent.h"
+#include "actions/consent_question.h"
 
 #include "request_fixture.h"
 #include "support/utf8.h"

@@ -1,4 +1,4 @@
-#include "actions/pc_consent.h"
+#include "actions/consent_choice.h"
 
 #include <utility>
 
