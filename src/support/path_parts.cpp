@@ -1,10 +1,10 @@
 #include "support/path_parts.h"
 
 #include "support/ascii.h"
+#include "support/file_names.h"
 #include "support/path_text.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
-#include "support/windows_names.h"
 
 #include <algorithm>
 #include <vector>
