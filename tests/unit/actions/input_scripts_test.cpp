@@ -50,11 +50,11 @@ TEST(InputTables, HoldEveryNameOnce)
     std::set<std::string_view> keys;
     for (auto const& key : KEY_CODES)
         keys.insert(key.name);
-    EXPECT_EQ(keys.size(), 25u);
+    EXPECT_EQ(keys.size(), KEY_CODES.size()) << "a key's name is in the table twice";
     std::set<std::string_view> media;
     for (auto const& key : MEDIA_KEYS)
         media.insert(key.name);
-    EXPECT_EQ(media.size(), 9u);
+    EXPECT_EQ(media.size(), MEDIA_KEYS.size()) << "a media key's name is in the table twice";
 }
 
 TEST(RunAction, ChecksTheCommandAndBuildsTheQuestion)

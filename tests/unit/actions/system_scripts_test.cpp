@@ -35,7 +35,7 @@ TEST(AppAliases, HoldEveryNameOnceInItsNormalForm)
         names.insert(alias.name);
         EXPECT_EQ(alias.name, to_lower(trim(alias.name)));
     }
-    EXPECT_EQ(names.size(), 31u);
+    EXPECT_EQ(names.size(), APP_ALIASES.size()) << "an app's name is in the table twice";
 }
 
 TEST(OpenApp, TurnsNamesIntoTargets)
