@@ -2,7 +2,7 @@
 
 #include "support/ascii.h"
 
-#include <limits>
+#include <charconv>
 
 namespace vaxo::context {
 
@@ -19,15 +19,14 @@ namespace {
             return make_error(std::string("empty ") + what + " version number");
         if (text.size() > 1 && text[0] == '0')
             return make_error(std::string("leading zero in ") + what + " version number");
+        // from_chars takes no sign for an unsigned number and reads the digits up to the first other
+        // character, so a number too large is told before a character that does not belong.
         std::uint64_t value = 0;
-        for (char c : text) {
-            if (!is_ascii_digit(c))
-                return make_error(std::string("unexpected character in ") + what + " version number");
-            auto const digit = static_cast<std::uint64_t>(c - '0');
-            if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-                return make_error(std::string(what) + " version number is too large");
-            value = value * 10 + digit;
-        }
+        auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc::result_out_of_range)
+            return make_error(std::string(what) + " version number is too large");
+        if (error != std::errc {} || end != text.data() + text.size())
+            return make_error(std::string("unexpected character in ") + what + " version number");
         return value;
     }
 

@@ -4,7 +4,7 @@
 #include "support/unicode.h"
 #include "support/utf8.h"
 
-#include <limits>
+#include <charconv>
 #include <mutex>
 #include <vector>
 
@@ -31,24 +31,20 @@ namespace {
 
     std::optional<std::int32_t> position_number(std::string_view piece)
     {
-        auto const trimmed = trim(piece);
-        std::string_view digits = trimmed;
-        bool const negative = digits.starts_with('-');
-        if (negative || digits.starts_with('+'))
-            digits.remove_prefix(1);
-        if (digits.empty())
-            return std::nullopt;
-        std::int64_t const limit = negative ? -std::int64_t { std::numeric_limits<std::int32_t>::min() }
-                                            : std::int64_t { std::numeric_limits<std::int32_t>::max() };
-        std::int64_t value = 0;
-        for (char const c : digits) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-            if (value > limit)
+        std::string const trimmed = trim(piece);
+        std::string_view number = trimmed;
+        // A plus sign may stand where a minus sign may, but not before one; from_chars reads only the
+        // minus sign.
+        if (number.starts_with('+')) {
+            number.remove_prefix(1);
+            if (number.starts_with('-'))
                 return std::nullopt;
         }
-        return static_cast<std::int32_t>(negative ? -value : value);
+        std::int32_t value = 0;
+        auto const [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc {} || end != number.data() + number.size())
+            return std::nullopt;
+        return value;
     }
 
     std::vector<std::string_view> split_at_commas(std::string_view text)

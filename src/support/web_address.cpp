@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 namespace vaxo {
@@ -33,16 +34,14 @@ namespace {
         return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
     }
 
-    // Empty, or digits up to the highest port.
+    // Empty, or digits up to the highest port, as many leading zeros as may be.
     bool is_port(std::string_view port)
     {
+        if (port.empty())
+            return true;
         std::uint32_t value = 0;
-        for (char const c : port) {
-            if (c < '0' || c > '9')
-                return false;
-            value = std::min(value * 10 + static_cast<std::uint32_t>(c - '0'), MAX_PORT + 1);
-        }
-        return value <= MAX_PORT;
+        auto const [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+        return error == std::errc {} && end == port.data() + port.size() && value <= MAX_PORT;
     }
 
     // "host" or "host:port", the host possibly a bracketed IPv6 address.

@@ -86,6 +86,35 @@ namespace {
         }
     }
 
+    TEST(SemanticVersion, SaysWhichPartIsWrongAndHow)
+    {
+        struct Case {
+            char const* text;
+            char const* message;
+        };
+        Case const cases[] = {
+            { ".0.5", "empty major version number" },
+            { "01.0.5", "leading zero in major version number" },
+            { "1.0x.5", "leading zero in minor version number" },
+            { "1.5x.5", "unexpected character in minor version number" },
+            { " 1.0.5", "unexpected character in major version number" },
+            { "1.0.18446744073709551616", "patch version number is too large" },
+            // Too large is told before a character that follows the digits.
+            { "1.18446744073709551616x.5", "minor version number is too large" },
+            { "1.1x18446744073709551616.5", "unexpected character in minor version number" },
+            { "1.0.5-", "empty pre-release identifier" },
+            { "1.0.5-a_b", "invalid character in pre-release identifier" },
+            { "1.0.5-01", "leading zero in pre-release identifier" },
+            { "1.0.5+", "empty build metadata identifier" },
+        };
+        for (auto const& c : cases) {
+            SCOPED_TRACE(c.text);
+            auto const parsed = parse_semver(c.text);
+            ASSERT_FALSE(parsed);
+            EXPECT_EQ(parsed.message(), c.message);
+        }
+    }
+
     TEST(SemanticVersion, RejectsEmbeddedNul)
     {
         EXPECT_FALSE(parse_semver(std::string_view("1.0.5\0", 6)));
