@@ -46,6 +46,7 @@
 //
 // To add a part, write a function taking the Invocation and add it to MODES with a line above.
 
+#include "support/base64.h"
 #include "support/json.h"
 #include "support/utf8.h"
 
@@ -103,34 +104,6 @@ void sleep_seconds(double seconds)
 bool process_exists(pid_t pid)
 {
     return kill(pid, 0) == 0 || errno == EPERM;
-}
-
-std::optional<std::string> base64_decode(std::string_view text)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    static constexpr std::string_view ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        // Only the last group may end in one or two '='.
-        int padding = 0;
-        if (i + 4 == text.size() && text[i + 3] == '=')
-            padding = text[i + 2] == '=' ? 2 : 1;
-        unsigned value = 0;
-        for (std::size_t j = 0; j < 4 - static_cast<std::size_t>(padding); ++j) {
-            auto const index = ALPHABET.find(text[i + j]);
-            if (index == std::string_view::npos)
-                return std::nullopt;
-            value = (value << 6) | static_cast<unsigned>(index);
-        }
-        value <<= 6 * padding;
-        bytes.push_back(static_cast<char>(value >> 16));
-        if (padding < 2)
-            bytes.push_back(static_cast<char>((value >> 8) & 0xFF));
-        if (padding < 1)
-            bytes.push_back(static_cast<char>(value & 0xFF));
-    }
-    return bytes;
 }
 
 // UTF-16LE to UTF-8; none for an odd length or a surrogate without its partner.
@@ -398,7 +371,7 @@ int main(int argc, char** argv)
         if (argv[i + 1] != expected[i])
             return fail(64, "argument " + std::to_string(i + 1) + " is " + argv[i + 1]);
     }
-    auto const bytes = base64_decode(argv[6]);
+    auto const bytes = vaxo::base64_decode(argv[6]);
     if (!bytes)
         return fail(65, "the encoded command is not Base64");
     auto const script = from_utf16le(*bytes);

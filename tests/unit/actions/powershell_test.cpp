@@ -83,6 +83,38 @@ TEST(PowerShellCommand, ValuesNeverChangeTheCommandLine)
     EXPECT_EQ(plain.args, hostile.args);
 }
 
+TEST(PowerShellStandin, RunsOnlyAnEncodedCommandThatDecodes)
+{
+    StandinPowerShell standin;
+    standin.mode("echo-script");
+    auto command = powershell_command("Write-Output 1", {});
+    auto const decoded = os::run_process_output(command);
+    ASSERT_TRUE(decoded) << decoded.message();
+    EXPECT_EQ(decoded->status, 0);
+    EXPECT_EQ(decoded->out, std::string(SCRIPT_PREFIX) + "Write-Output 1");
+
+    // Status 65, as the stand-in promises, for a command that does not decode.
+    struct Case {
+        char const* name;
+        std::string encoded;
+    };
+    Case const cases[] = {
+        { "not whole groups", "V3J" },
+        { "padding before the end", "Vw==VwA=" },
+        { "outside the alphabet", "V_b-" },
+        { "an odd number of bytes", base64_encode("abc") },
+        { "a lone surrogate", base64_encode(std::string("\x00\xD8", 2)) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        command.args[5] = c.encoded;
+        auto const refused = os::run_process_output(command);
+        ASSERT_TRUE(refused) << refused.message();
+        EXPECT_EQ(refused->status, 65);
+        EXPECT_EQ(refused->out, "");
+    }
+}
+
 TEST(PowerShellOutputText, TrimsDecodesAndJoinsOrDropsStandardError)
 {
     struct Case {

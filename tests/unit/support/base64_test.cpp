@@ -4,7 +4,7 @@
 
 namespace vaxo {
 
-TEST(Base64, MatchesTheStandardVectors)
+TEST(Base64, MatchesTheStandardVectorsBothWays)
 {
     std::pair<char const*, char const*> const cases[] = {
         { "", "" },
@@ -18,8 +18,57 @@ TEST(Base64, MatchesTheStandardVectors)
     for (auto const& [input, expected] : cases) {
         SCOPED_TRACE(input);
         EXPECT_EQ(base64_encode(input), expected);
+        EXPECT_EQ(base64_decode(expected), input);
     }
     EXPECT_EQ(base64_encode(std::string("\xFF\xFE\x00", 3)), "//4A");
+    EXPECT_EQ(base64_decode("//4A"), std::string("\xFF\xFE\x00", 3));
+}
+
+TEST(Base64, DecodesWhatItEncodes)
+{
+    std::string every_byte;
+    for (int byte = 0; byte < 256; ++byte)
+        every_byte.push_back(static_cast<char>(byte));
+    for (std::size_t length = 0; length <= every_byte.size(); ++length) {
+        SCOPED_TRACE(length);
+        std::string const bytes = every_byte.substr(0, length);
+        EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
+    }
+}
+
+TEST(Base64, DecodesOnlyWholeGroupsOfTheAlphabetWithPaddingAtTheEnd)
+{
+    struct Case {
+        char const* name;
+        std::string text;
+    };
+    Case const cases[] = {
+        { "one character short", "Zm9" },
+        { "one character over", "Zm9vY" },
+        { "padding missing", "Zg" },
+        { "padding in an earlier group", "Zg==Zm9v" },
+        { "padding first", "=Zm9" },
+        { "three padding characters", "Z===" },
+        { "padding alone", "====" },
+        { "padding before a letter", "Zg=v" },
+        { "line feed", "Zm9v\n" },
+        { "line feed inside", "Zm9v\nZm9v" },
+        { "blank", "Zm 9" },
+        { "url-safe", "-_-_" },
+        { "non-ASCII", "Zm\xC3\xA9" },
+        { "NUL", std::string("Zm9\0", 4) },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(base64_decode(c.text), std::nullopt);
+    }
+}
+
+TEST(Base64, LeavesTheBitsThatPaddingLeavesOverAlone)
+{
+    // "Zg==" is the canonical text for "f"; "Zh==" and "Zm9=" differ only in bits past the bytes.
+    EXPECT_EQ(base64_decode("Zh=="), "f");
+    EXPECT_EQ(base64_decode("Zm9="), "fo");
 }
 
 TEST(Base64, TextCheckTakesOnlyTheAlphabetAndPadding)
