@@ -4,15 +4,22 @@ function(vaxo_folder_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# One GoogleTest program per test folder, discovered by CTest.
+# One GoogleTest program per test folder, discovered by CTest:
+#   vaxo_test_folder(<name> <folder> [SOURCES <further sources>...] [LIBRARIES <libraries>...])
+# The program is made of the folder's *_test.cpp files (and below it) and the further sources, and
+# links GoogleTest and the libraries named.
 function(vaxo_test_folder name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "SOURCES;LIBRARIES")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vaxo_test_folder(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   if(NOT found)
     return()
   endif()
-  add_executable(${name} ${found} ${ARGN})
+  add_executable(${name} ${found} ${arg_SOURCES})
   vaxo_warnings(${name})
-  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${arg_LIBRARIES})
   # A folder may ask for more of each test (VAXO_TEST_PROPERTIES), as the windowed ones do.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name} ${VAXO_TEST_PROPERTIES})
 endfunction()

@@ -3,7 +3,7 @@
 # and when every test that ran was skipped, so that CTest's own line says so. Further arguments go
 # to the test programs (a --gtest_filter, for instance).
 set -uo pipefail
-folder=${1:?usage: scripts/wine-test folder-with-the-test-programs [test program arguments]}
+folder=${1:?usage: tests/wine/run_under_wine.sh folder-with-the-test-programs [test program arguments]}
 shift
 WINE=$(command -v wine64 || command -v wine || true)
 if [ -z "$WINE" ]; then
