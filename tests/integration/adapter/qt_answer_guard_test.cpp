@@ -2,7 +2,6 @@
 // dead until the dialog has been active for a second, counted again each time it comes back, while
 // Escape and closing refuse at once. Real dialogs, real key events.
 
-#include "qt/message_dialogs.h"
 #include "qt/qt_platform.h"
 #include "qt_test_support.h"
 #include "support/answer_guard.h"
@@ -23,21 +22,9 @@
 namespace vaxo::testing {
 namespace {
 
-    using platform::qt::MessageDialogs;
     using platform::qt::QtPlatform;
 
     constexpr qint64 GUARD_MS = std::chrono::milliseconds(ANSWER_GUARD_TIME).count();
-
-    QDialog* dialog_titled(QString const& title)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(widget);
-            if (dialog && dialog->objectName() == MessageDialogs::OBJECT_NAME && dialog->windowTitle() == title
-                && dialog->isVisible())
-                return dialog;
-        }
-        return nullptr;
-    }
 
     QPushButton* button_of(QDialog& dialog, QString const& label)
     {

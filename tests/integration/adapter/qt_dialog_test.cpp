@@ -115,17 +115,6 @@ TEST(QtMessageDialog, WhenTheEventLoopEndsWaitingCallersAreReleased)
     EXPECT_FALSE(shown.get().ok());
 }
 
-QDialog* dialog_titled(QString const& title)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<QDialog*>(widget);
-        if (dialog && dialog->objectName() == MessageDialogs::OBJECT_NAME && dialog->windowTitle() == title
-            && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 QRect global_rect(QWidget const& widget)
 {
     return { widget.mapToGlobal(QPoint(0, 0)), widget.size() };

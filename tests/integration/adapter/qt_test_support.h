@@ -1,8 +1,12 @@
 #pragma once
 
+#include "qt/message_dialogs.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -40,6 +44,18 @@ inline QAbstractButton* button_labelled(QMessageBox& box, QString const& label)
     for (QAbstractButton* button : box.buttons()) {
         if (button->text() == label)
             return button;
+    }
+    return nullptr;
+}
+
+// The program's visible question with this title, or null.
+inline QDialog* dialog_titled(QString const& title)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->objectName() == platform::qt::MessageDialogs::OBJECT_NAME
+            && dialog->windowTitle() == title && dialog->isVisible())
+            return dialog;
     }
     return nullptr;
 }

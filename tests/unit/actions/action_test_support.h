@@ -3,10 +3,13 @@
 #include "actions/action.h"
 #include "support/utf8.h"
 
+#include "file_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <string_view>
@@ -82,27 +85,23 @@ inline std::string shown_body(platform::MessageDialog const& dialog)
     return dialog.text + "\n" + *dialog.quote + "\n\n" + dialog.after_quote;
 }
 
-inline std::size_t line_count(std::string_view text)
-{
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-// A script constant as PowerShell receives it: its length in characters, its lines joined by bare
-// "\n" and no line end after the last line.
-struct ScriptShape {
-    char const* name;
+// A script constant and the file of tests/unit/actions/scripts that holds its exact text, as
+// PowerShell receives it: lines joined by bare "\n", no line end after the last line. The file, as
+// text files do, ends with one line end more.
+struct ScriptFixture {
+    char const* file;
     std::string_view script;
-    std::size_t chars;
-    std::size_t lines;
 };
 
-template<std::size_t N> void expect_script_shapes(ScriptShape const (&cases)[N])
+template<std::size_t N> void expect_scripts_as_in_fixtures(ScriptFixture const (&cases)[N])
 {
     for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(count_chars(c.script), c.chars);
-        EXPECT_EQ(line_count(c.script), c.lines);
-        EXPECT_NE(c.script.back(), '\n');
+        SCOPED_TRACE(c.file);
+        std::string const fixture
+            = testing::read_file(std::filesystem::path(VAXO_TESTS_FOLDER) / "unit/actions/scripts" / c.file);
+        ASSERT_TRUE(fixture.ends_with('\n')) << "no such fixture, or one without its last line end";
+        EXPECT_EQ(c.script, std::string_view(fixture).substr(0, fixture.size() - 1));
+        EXPECT_FALSE(c.script.ends_with('\n'));
         EXPECT_EQ(c.script.find('\r'), std::string_view::npos);
     }
 }

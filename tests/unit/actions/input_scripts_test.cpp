@@ -31,16 +31,16 @@ namespace {
 
 }
 
-TEST(InputScripts, HaveTheirExactLengthsAndLines)
+TEST(InputScripts, HaveTheExactTextsOfTheirFixtures)
 {
-    ScriptShape const cases[] = {
-        { "run", RUN_SCRIPT, 68, 2 },
-        { "type", TYPE_SCRIPT, 210, 5 },
-        { "keys", KEYS_SCRIPT, 111, 3 },
-        { "media", MEDIA_SCRIPT, 183, 4 },
-        { "focus", FOCUS_SCRIPT, 351, 6 },
+    ScriptFixture const cases[] = {
+        { "run.ps1", RUN_SCRIPT },
+        { "type.ps1", TYPE_SCRIPT },
+        { "keys.ps1", KEYS_SCRIPT },
+        { "media.ps1", MEDIA_SCRIPT },
+        { "focus.ps1", FOCUS_SCRIPT },
     };
-    expect_script_shapes(cases);
+    expect_scripts_as_in_fixtures(cases);
     // The line whose backticks and quotes are easiest to get wrong.
     EXPECT_NE(TYPE_SCRIPT.find("\n$t = $t -replace \"`r\", '' -replace \"`n\", '{ENTER}'\n"), std::string_view::npos);
 }

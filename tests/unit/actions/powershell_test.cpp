@@ -42,7 +42,12 @@ TEST(PowerShellCommand, BuildsAHiddenEncodedCommandWithTheEnvironmentInOrder)
     EXPECT_EQ(command.stderr_mode, os::Stdio::piped);
     std::vector<os::EnvironmentEntry> const expected = { { "VAXO_B", "2" }, { "VAXO_A", "1" } };
     EXPECT_EQ(command.env, expected);
-    EXPECT_EQ(SCRIPT_PREFIX.size(), 87u);
+}
+
+TEST(PowerShellCommand, PutsItsPrefixBeforeEveryScript)
+{
+    EXPECT_EQ(
+        SCRIPT_PREFIX, "$ProgressPreference='SilentlyContinue'\n[Console]::OutputEncoding=[Text.Encoding]::UTF8\n");
 }
 
 TEST(PowerShellCommand, EncodesUtf16LittleEndianWithSurrogatePairs)
@@ -59,19 +64,16 @@ TEST(PowerShellCommand, EncodesUtf16LittleEndianWithSurrogatePairs)
 
 TEST(PowerShellCommand, PadsTheEncodedArgumentByLength)
 {
-    // The prefix gives 174 bytes; each further ASCII character adds two.
-    struct Case {
-        std::string script;
-        std::size_t bytes;
-        std::size_t padding;
-    };
-    Case const cases[] = { { "", 174, 0 }, { "a", 176, 1 }, { "ab", 178, 2 }, { "abc", 180, 0 } };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.script);
-        auto const encoded = powershell_command(c.script, {}).args[5];
-        EXPECT_EQ(encoded.size(), 4 * ((c.bytes + 2) / 3));
+    // Each character of the prefix and the script is two bytes of UTF-16LE; every three bytes are
+    // four characters of Base64 and a last one or two are padded to four. Scripts of four lengths in
+    // a row meet every remainder.
+    for (std::string const script : { "", "a", "ab", "abc" }) {
+        SCOPED_TRACE(script);
+        std::size_t const bytes = 2 * (SCRIPT_PREFIX.size() + script.size());
+        auto const encoded = powershell_command(script, {}).args[5];
+        EXPECT_EQ(encoded.size(), 4 * ((bytes + 2) / 3));
         auto const last = encoded.find_last_not_of('=');
-        EXPECT_EQ(encoded.size() - 1 - last, c.padding);
+        EXPECT_EQ(encoded.size() - 1 - last, (3 - bytes % 3) % 3);
     }
 }
 

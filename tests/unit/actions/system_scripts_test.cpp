@@ -11,14 +11,14 @@
 
 namespace vaxo::actions {
 
-TEST(SystemScripts, HaveTheirExactLengthsAndLines)
+TEST(SystemScripts, HaveTheExactTextsOfTheirFixtures)
 {
-    ScriptShape const cases[] = {
-        { "open_app", OPEN_APP_SCRIPT, 310, 4 },
-        { "info", INFO_SCRIPT, 1542, 17 },
-        { "screenshot", SCREENSHOT_SCRIPT, 1020, 15 },
+    ScriptFixture const cases[] = {
+        { "open_app.ps1", OPEN_APP_SCRIPT },
+        { "info.ps1", INFO_SCRIPT },
+        { "screenshot.ps1", SCREENSHOT_SCRIPT },
     };
-    expect_script_shapes(cases);
+    expect_scripts_as_in_fixtures(cases);
     EXPECT_TRUE(INFO_SCRIPT.ends_with("\n$o -join \"`n\""));
     EXPECT_NE(SCREENSHOT_SCRIPT.find("[DllImport(\"user32.dll\")]"), std::string_view::npos);
     EXPECT_EQ(info_run().seconds, 40u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <regex>
 #include <set>
+#include <span>
 #include <string>
 
 namespace vaxo::context {
@@ -17,6 +18,9 @@ namespace {
         std::size_t default_set;
     };
 
+    // What each table holds, as the catalogue is described, and the sums over all tables. The
+    // catalogue holds these tables and no other, each with its counts, so its sums are the rows' sums,
+    // which the compiler checks against the sums described.
     constexpr TableCounts TABLES[] = {
         { "core", 0, 0, 9 },
         { "core:app", 16, 32, 8 },
@@ -31,6 +35,25 @@ namespace {
         { "dialog", 3, 10, 3 },
         { "opener", 3, 7, 3 },
     };
+    constexpr TableCounts ALL_TABLES = { "all tables", 171, 347, 107 };
+
+    constexpr TableCounts sum_of(std::span<TableCounts const> rows)
+    {
+        TableCounts sum { "sum of the rows", 0, 0, 0 };
+        for (auto const& row : rows) {
+            sum.commands += row.commands;
+            sum.entries += row.entries;
+            sum.default_set += row.default_set;
+        }
+        return sum;
+    }
+
+    constexpr bool same_counts(TableCounts const& a, TableCounts const& b)
+    {
+        return a.commands == b.commands && a.entries == b.entries && a.default_set == b.default_set;
+    }
+
+    static_assert(same_counts(sum_of(TABLES), ALL_TABLES), "the rows do not add up to the sums");
 
     std::string hyphenated(std::string text)
     {
@@ -59,9 +82,6 @@ namespace {
     {
         auto const catalogue = build_permission_catalogue();
         ASSERT_EQ(catalogue.size(), std::size(TABLES));
-        std::size_t commands = 0;
-        std::size_t entries = 0;
-        std::size_t defaults = 0;
         for (auto const& expected : TABLES) {
             SCOPED_TRACE(expected.key);
             auto const found = catalogue.find(expected.key);
@@ -71,13 +91,7 @@ namespace {
             EXPECT_EQ(table.permissions.size(), expected.entries);
             EXPECT_EQ(table.default_set.permissions.size(), expected.default_set);
             EXPECT_TRUE(table.permission_sets.empty());
-            commands += commands_of(table).size();
-            entries += table.permissions.size();
-            defaults += table.default_set.permissions.size();
         }
-        EXPECT_EQ(commands, 171u);
-        EXPECT_EQ(entries, 347u);
-        EXPECT_EQ(defaults, 107u);
     }
 
     TEST(PermissionCatalogue, FindsNoTableForTheSingleInstanceServiceOrTheProgram)

